@@ -153,18 +153,13 @@ bool liesEinstellungen(const QString &block, int S, bool mitDualix, OfficeInfo &
     o.workDay = flags2 & 0x01;
     o.isNA = flags2 & 0x80;
 
-    // Clocking.
-    const int a1 = dez(block, S + 12, 2);
-    const int a2 = dez(block, S + 14, 2);
-    const int b1 = dez(block, S + 16, 2);
-    o.taktAus = b1 - a1;
-    o.taktEin = a2 - b1;
-    if (o.taktEin < 0)
-        o.taktEin = 60 - o.taktAus;
-    int zyklus = o.taktEin + o.taktAus;
-    if (zyklus < 10)
-        zyklus *= 2;
-    o.taktDiff = a1;
+    // Clocking: the lists read as Sentune reads them from the cells.
+    const sensorzeit::TaktLage t = sensorzeit::taktAusListen(
+        dez(block, S + 12, 2), dez(block, S + 14, 2), dez(block, S + 16, 2));
+    o.taktAus = t.takt.aus;
+    o.taktEin = t.takt.an;
+    o.taktDiff = t.verschiebung;
+    const int zyklus = sensorzeit::mittelPeriode(t.takt);
     if (mittelRoh <= 0)
         return true;
     const int produkt = mittelRoh * zyklus;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/WidgetUtils.h"
+#include "programming/records/Ablehnung.h"
 #include "programming/records/Zeiten.h"
 #include "servicetool/PgmParaBau.h"
 #include "servicetool/SensorCells.h"
@@ -226,8 +227,11 @@ void Dlg_PgmPara::bauSeite3(QWidget *page) {
     auto *grid = new QGridLayout(fra);
     lblTakt = named(new QLabel(QStringLiteral("Takt :")), "lblTakt");
     cboTakt = combo("cboTakt", QStringLiteral("Takt für Ein- und Ausschaltmessung"), true);
+    chkTakt7s = named(new QCheckBox, "chkTakt7s");
+    zeigeVerschiebung(0);
     grid->addWidget(lblTakt, 0, 0);
     grid->addWidget(cboTakt, 0, 1);
+    grid->addWidget(chkTakt7s, 0, 2);
     const struct {
         const char *caption;
         const char *tip;
@@ -339,22 +343,32 @@ bool Dlg_PgmPara::Lese_Takt() {
     const auto aus0 = nacht ? lies(VLAdr::TaktAus) : std::nullopt;
     if (!aus0)
         return false;
-    Takt takt;
+    TaktLage lage;
     if (*aus0 < 0x3C) {
         const auto aus1 = lies(VLAdr::TaktAus + 1);
         const auto ein0 = aus1 ? lies(VLAdr::TaktEin) : std::nullopt;
         if (!ein0)
             return false;
-        takt = decodeTakt(*aus0, *aus1, *ein0);
+        lage = decodeTakt(*aus0, *aus1, *ein0);
     }
     const int index = taktOption(*mode);
     optTakt[index]->setChecked(true);
     optTakt_Click(index);
     chkNachtabschaltung->setChecked((*mode & 0x02) && *nacht == 0x11);
-    m_takt = takt;
+    m_takt = lage.takt;
     fill(cboTakt, taktEintraege(), 1);
-    Util_SelectOrAddItem(cboTakt, taktText(takt));
+    Util_SelectOrAddItem(cboTakt, taktText(lage.takt));
+    zeigeVerschiebung(lage.verschiebung);
     return true;
+}
+
+void Dlg_PgmPara::zeigeVerschiebung(int sekunden) {
+    m_verschiebung = sekunden != 0 ? sekunden : 7;
+    chkTakt7s->setText(QStringLiteral("+ %1s").arg(m_verschiebung));
+    chkTakt7s->setToolTip(
+        QStringLiteral("Ein- und Ausschaltzeit um %1 Sekunden nach hinten verschieben")
+            .arg(m_verschiebung));
+    chkTakt7s->setChecked(sekunden != 0);
 }
 
 bool Dlg_PgmPara::Lese_Messzeiten() {
@@ -412,6 +426,7 @@ void Dlg_PgmPara::optFunk_Click(int index) {
 void Dlg_PgmPara::optTakt_Click(int index) {
     cboTakt->setEnabled(index != 3);
     lblTakt->setEnabled(index != 3);
+    chkTakt7s->setEnabled(index != 3);
     if (index == 2) {
         chkNachtabschaltung->setEnabled(nachtMoeglich());
         optTakt[2]->setToolTip(nachtMoeglich() ? kDauerKurz : kDauerLang);
@@ -450,12 +465,34 @@ bool Dlg_PgmPara::zeitenPlan(QList<Schreiben> &plan) {
            liste(VLAdr::Empfangszeiten, cboFunk + 1, funk) && liste(VLAdr::Funkzeit, cboFunk, 1);
 }
 
-std::optional<QList<Dlg_PgmPara::Schreiben>> Dlg_PgmPara::transferPlan() {
+bool Dlg_PgmPara::taktGewaehlt(TaktLage *lage) {
     const auto takt = parseTakt(cboTakt->currentText());
     if (!takt) {
         zeige(QStringLiteral("Der Takt \"%1\" ist nicht gültig: Ein- und Ausschaltzeit in Sekunden "
                              "(\"12 / 3\"), jede mindestens 1, zusammen höchstens 60.")
                   .arg(cboTakt->currentText()));
+        return false;
+    }
+    lage->takt = *takt;
+    lage->verschiebung = chkTakt7s->isChecked() ? m_verschiebung : 0;
+    // The sensor reads the off time from the first switch-on of the minute.
+    if (lage->verschiebung + takt->aus >= 60) {
+        zeige(QStringLiteral("Der Takt \"%1\" lässt sich nicht um %2 s verschieben: das Ende der "
+                             "Ausschaltzeit fiele hinter das Ende der Minute.")
+                  .arg(cboTakt->currentText().trimmed())
+                  .arg(lage->verschiebung));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QList<Dlg_PgmPara::Schreiben>> Dlg_PgmPara::transferPlan() {
+    TaktLage lage;
+    if (!taktGewaehlt(&lage))
+        return std::nullopt;
+    const QString mittel = programmierung::mittelwertFehler(cboMessMW->currentText(), lage.takt);
+    if (!mittel.isEmpty()) {
+        zeige(mittel);
         return std::nullopt;
     }
     QList<Schreiben> plan;
@@ -474,17 +511,15 @@ std::optional<QList<Dlg_PgmPara::Schreiben>> Dlg_PgmPara::transferPlan() {
     ee(VLAdr::TaktModusNeu, mode);
     ee(VLAdr::Nachtabschaltung, chkNachtabschaltung->isChecked() ? 0x11 : 0);
     ee(VLAdr::Mittelwert,
-       mittelwertCount(programmierung::eintragsZahl(cboMessMW->currentText()), *takt));
+       mittelwertCount(programmierung::eintragsZahl(cboMessMW->currentText()), lage.takt));
     ee(VLAdr::FunkMoFr, chkFunk->isChecked() ? 1 : 0);
     for (const Zelle &z : encodeDualix(chkDX->isChecked(), optDX[1]->isChecked()))
         plan.append({z.ram, z.adresse, z.wert});
-    const int p = takt->an + takt->aus;
-    const QByteArray aus = secondsList(0, p);
-    const QByteArray ein = secondsList(takt->aus, p);
-    for (int i = 0; i < aus.size(); ++i)
-        ee(VLAdr::TaktAus + i, static_cast<quint8>(aus.at(i)));
-    for (int i = 0; i < ein.size(); ++i)
-        ee(VLAdr::TaktEin + i, static_cast<quint8>(ein.at(i)));
+    const sensorzeit::TaktListen listen = taktListen(lage);
+    for (int i = 0; i < listen.abschalten.size(); ++i)
+        ee(VLAdr::TaktAus + i, static_cast<quint8>(listen.abschalten.at(i)));
+    for (int i = 0; i < listen.einschalten.size(); ++i)
+        ee(VLAdr::TaktEin + i, static_cast<quint8>(listen.einschalten.at(i)));
     if (!zeitenPlan(plan))
         return std::nullopt;
     if (chkGSMEnabled->isChecked() && !gsmPlan(plan))

@@ -55,6 +55,9 @@ public:
     // Page 3.
     QLabel *lblTakt;
     QComboBox *cboTakt;
+    // The shift of every switching instant, as the main program's "+ 7s";
+    // a sensor holding another shift shows that one.
+    QCheckBox *chkTakt7s;
     QRadioButton *optTakt[4];
     QCheckBox *chkNachtabschaltung;
     // Page 4: the data-logger registration (RegistrierSeite). Page 5: office
@@ -90,6 +93,12 @@ private:
     void chkDX_Click();
     void optFunk_Click(int index);
     void optTakt_Click(int index);
+    // The shift box for a shift read from the lists: ticked unless it is 0,
+    // and standing for that shift (7 s when there is none).
+    void zeigeVerschiebung(int sekunden);
+    // The cycle and shift to write; false (after a message) when the text
+    // is no cycle or the shift pushes the first switch-on out of the minute.
+    bool taktGewaehlt(param::TaktLage *lage);
     void chkReg_Click();
     void chkRegK_Click();
     void optRZ_Click(int index);
@@ -110,4 +119,5 @@ private:
     QDate m_datum;
     int m_fehlendeZelle = -1;
     param::Takt m_takt;
+    int m_verschiebung = 7;  // the shift the ticked box stands for
 };

@@ -24,14 +24,10 @@ std::optional<Takt> parseTakt(const QString &text) {
     return t;
 }
 
-Takt decodeTakt(quint8 aus0, quint8 aus1, quint8 ein0) {
+TaktLage decodeTakt(quint8 aus0, quint8 aus1, quint8 ein0) {
     if (aus0 >= 0x3C)
-        return Takt{};
-    const int first = bcdDecode(aus0);
-    const int second = aus1 == 0xFF ? 60 : bcdDecode(aus1);
-    const int period = second - first;
-    const int off = bcdDecode(ein0);
-    return Takt{period - off, off};
+        return TaktLage{};
+    return sensorzeit::taktAusListen(bcdDecode(aus0), bcdDecode(aus1), bcdDecode(ein0));
 }
 
 int taktOption(quint8 mode) {
@@ -42,17 +38,6 @@ int taktOption(quint8 mode) {
     if (mode & 0x01)
         return 1;
     return 0;
-}
-
-int mittelwertMinutes(quint8 count, const Takt &t) {
-    const qint64 num = qint64(count) * mittelPeriode(t);
-    if (num <= 0)
-        return 0;
-    qint64 q = num / 60;
-    const qint64 r2 = (num % 60) * 2;
-    if (r2 > 60 || (r2 == 60 && (q & 1)))
-        ++q;
-    return static_cast<int>(q);
 }
 
 void decodeBereiche(quint8 byte, int *kanal1, int *kanal2) {

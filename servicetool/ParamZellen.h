@@ -32,10 +32,13 @@ using sensorzeit::kNormalbetrieb;
 using sensorzeit::kTaktCodes;
 using sensorzeit::mittelPeriode;
 using sensorzeit::mittelwertCount;
+using sensorzeit::mittelwertMinutes;
 using sensorzeit::Nummer;
 using sensorzeit::NummerArt;
 using sensorzeit::secondsList;
 using sensorzeit::Takt;
+using sensorzeit::TaktLage;
+using sensorzeit::taktListen;
 using sensorzeit::taktText;
 
 // The entries of the clocking list, in order.
@@ -43,14 +46,13 @@ QStringList taktEintraege();
 // "on / off" with both at least 1 and their sum at most 60; nothing for
 // anything else.
 std::optional<Takt> parseTakt(const QString &text);
-// The pair from the first two switch-off instants and the first switch-on
-// instant; 12 / 3 when the switch-off list is empty.
-Takt decodeTakt(quint8 aus0, quint8 aus1, quint8 ein0);
+// The cycle and its shift from the cells of the first two switch-off
+// instants and the first switch-on instant, read as the main program reads
+// them from the settings report; 12 / 3 without shift when the first
+// switch-off cell holds no second below 40 (an erased list).
+TaktLage decodeTakt(quint8 aus0, quint8 aus1, quint8 ein0);
 // The option a stored mode byte selects (the highest of bits 0 to 2 decides).
 int taktOption(quint8 mode);
-
-// The minutes a stored averaging count stands for (nearest, half to even).
-int mittelwertMinutes(quint8 count, const Takt &t);
 
 // The options a range byte selects; an unknown code shows 1000 mV.
 void decodeBereiche(quint8 byte, int *kanal1, int *kanal2);

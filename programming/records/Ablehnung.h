@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "programming/records/Sensorzellen.h"
+
 namespace programmierung {
 
 // "Die Programmierung wurde nicht gesendet:" and the reason on the next line.
@@ -13,5 +15,11 @@ QString nichtGesendet(const QString &grund);
 // The refusal for fields of the tab `karte` whose texts cannot go to the
 // sensor, named by their labels ("Startzeit :").
 QString feldFehler(const char *karte, const QStringList &felder);
+
+// The refusal of the averaging chosen as the list text `mittel` ("1 Minute")
+// with the cycle `takt`, when the count sent would stand for another length
+// than the one chosen and recorded; empty when it can be sent. It names the
+// lengths the cycle can carry.
+QString mittelwertFehler(const QString &mittel, const sensorzeit::Takt &takt);
 
 }  // namespace programmierung

@@ -44,6 +44,21 @@ quint8 mittelwertCount(int minutes, const Takt &t) {
     return static_cast<quint8>(qMin(255, 2 * (minutes * 60 / p / 2)));
 }
 
+int mittelwertMinutes(quint8 count, const Takt &t) {
+    const qint64 num = qint64(count) * mittelPeriode(t);
+    if (num <= 0)
+        return 0;
+    qint64 q = num / 60;
+    const qint64 r2 = (num % 60) * 2;
+    if (r2 > 60 || (r2 == 60 && (q & 1)))
+        ++q;
+    return static_cast<int>(q);
+}
+
+bool mittelwertSendbar(int minutes, const Takt &t) {
+    return minutes <= 0 || mittelwertMinutes(mittelwertCount(minutes, t), t) == minutes;
+}
+
 QString taktText(const Takt &t) {
     return QString::number(t.an).rightJustified(2, QLatin1Char(' ')) + QStringLiteral(" / ") +
            QString::number(t.aus);
@@ -56,6 +71,22 @@ QByteArray secondsList(int start, int period) {
             out.append(static_cast<char>(bcdEncode(t)));
     out.append(char(0xFF));
     return out;
+}
+
+TaktListen taktListen(const TaktLage &t) {
+    const int periode = t.takt.an + t.takt.aus;
+    return {secondsList(t.verschiebung, periode),
+            secondsList(t.verschiebung + t.takt.aus, periode)};
+}
+
+TaktLage taktAusListen(int a1, int a2, int b1) {
+    TaktLage t;
+    t.takt.aus = b1 - a1;
+    t.takt.an = a2 - b1;
+    if (t.takt.an < 0)
+        t.takt.an = 60 - t.takt.aus;
+    t.verschiebung = a1;
+    return t;
 }
 
 std::optional<QByteArray> encodeNummer(const Nummer &n, NummerArt art) {

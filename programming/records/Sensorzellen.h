@@ -49,12 +49,46 @@ QString taktText(const Takt &t);
 // below 2 gives the end mark alone.
 QByteArray secondsList(int start, int period);
 
+// A cycle as the sensor's two lists hold it: on and off time and the shift
+// of every switching instant (the programming by SMS shifts by 0 or 7 s).
+struct TaktLage {
+    Takt takt;
+    int verschiebung = 0;
+    bool operator==(const TaktLage &o) const {
+        return takt == o.takt && verschiebung == o.verschiebung;
+    }
+};
+// The lists of a cycle with period P = on + off: the switch-off instants
+// shift, shift + P, ... (cells 0x200 on) and the switch-on instants
+// shift + off, shift + off + P, ... (cells 0x220 on), each as secondsList
+// makes them.
+struct TaktListen {
+    QByteArray abschalten;
+    QByteArray einschalten;
+};
+TaktListen taktListen(const TaktLage &t);
+// The cycle two lists stand for, read from the seconds of their first
+// entries (an end mark reads 0): a1 and a2 the first two switch-off
+// instants, b1 the first switch-on instant. Off time b1 - a1; on time
+// a2 - b1, or 60 minus the off time when that is negative (a single
+// switch-off instant comes round once a minute); shift a1. Both programs
+// read the lists by this rule: the settings report and the cable.
+TaktLage taktAusListen(int a1, int a2, int b1);
+
 // The period the averaging counts in: on + off, doubled when below 10.
 int mittelPeriode(const Takt &t);
 // The averaging count stored for `minutes` (0, 1, 2, 4, 8): 2 * floor(M * 60
 // / P / 2) with M the minutes and P the period; 0 without averaging or
 // without a period.
 quint8 mittelwertCount(int minutes, const Takt &t);
+// The minutes a stored averaging count stands for: count x P seconds to the
+// nearest minute, a half to the even one.
+int mittelwertMinutes(quint8 count, const Takt &t);
+// Whether `minutes` of averaging can go to the sensor with the cycle `t`:
+// the count sent for them stands for those minutes again. The count is an
+// even number of periods, so "1 Minute" with a 60 s period (0 periods) and
+// "2 Minuten" with a 40 s period (80 s) cannot; no averaging always can.
+bool mittelwertSendbar(int minutes, const Takt &t);
 
 // --- number cells ------------------------------------------------------------
 

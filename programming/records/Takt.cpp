@@ -23,8 +23,8 @@ int sekunden(const QString &seite) {
     return int(qBound(-60.0, vb::Fix(vb::Val(seite.trimmed())), 60.0));
 }
 
-QString liste(int start, int periode) {
-    return QString::fromLatin1(sensorzeit::secondsList(start, periode).toHex().toUpper());
+QString liste(const QByteArray &sekunden) {
+    return QString::fromLatin1(sekunden.toHex().toUpper());
 }
 
 }  // namespace
@@ -53,10 +53,9 @@ Takt Kombiniere_Takt(const QString &zeile, bool plus7) {
     t.ein = sekunden(zeile.left(qMax(p, 0)));
     t.aus = p < 0 ? 0 : sekunden(zeile.mid(p + 1));
     t.diff = plus7 ? 7 : 0;
-    const int periode = t.ein + t.aus;
-    t.saetze = mitTrenner(KombiniereUpLoad(QLatin1String(adr::TaktStart), liste(t.diff, periode)));
-    t.saetze += mitTrenner(
-        KombiniereUpLoad(QLatin1String(adr::TaktAus), liste(t.aus + t.diff, periode)));
+    const sensorzeit::TaktListen l = sensorzeit::taktListen({{t.ein, t.aus}, t.diff});
+    t.saetze = mitTrenner(KombiniereUpLoad(QLatin1String(adr::TaktStart), liste(l.abschalten)));
+    t.saetze += mitTrenner(KombiniereUpLoad(QLatin1String(adr::TaktAus), liste(l.einschalten)));
     return t;
 }
 

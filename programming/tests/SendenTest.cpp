@@ -124,6 +124,7 @@ TEST(PgmSenden, SentTwiceLeavesTheSecondRow) {
     ASSERT_EQ(Sende(Komponiere(w), fx.sensor[4711], 4711, kHeute, &meldung),
               SendeErgebnis::Gesendet);
     w.taktZeile = "40 / 20";
+    w.messMittel = "2 Minuten";
     ASSERT_EQ(Sende(Komponiere(w), fx.sensor[4711], 4711, kHeute, &meldung),
               SendeErgebnis::Gesendet);
     const auto r = fx.zeilen(4711);

@@ -96,7 +96,10 @@ TEST(Sendung, HeaderBytes) {
              w.taktZeile = " 4 / 2";
              w.messMittel = "8 Minuten";
          }, "428501280500"},
-        {"57 / 3 and 1 minute", [](SendeWahl &w) { w.taktZeile = "57 / 3"; }, "428501000500"},
+        {"57 / 3 and 2 minutes", [](SendeWahl &w) {
+             w.taktZeile = "57 / 3";
+             w.messMittel = "2 Minuten";
+         }, "428501020500"},
         {"( ohne )", [](SendeWahl &w) { w.messMittel = "( ohne )"; }, "428501000500"},
     };
     for (const auto &f : faelle) {
@@ -239,7 +242,8 @@ TEST(Sendung, RegistrationOffAndTheRecordedMode) {
 
 // The averaging byte for every row of the cycle list: 2 x floor(M x 60 / P /
 // 2) with P the row's on and off seconds, doubled below 10 s. The bytes are
-// worked out here from that rule by hand.
+// worked out here from that rule by hand. "1 Minute" with a 60 s period
+// would be 0 periods, no averaging at all: refused (nullptr).
 TEST(Sendung, AveragingByteOfEveryCycleRow) {
     const struct {
         const char *zeile;
@@ -255,9 +259,9 @@ TEST(Sendung, AveragingByteOfEveryCycleRow) {
         {"24 / 6", "02", "04", "08", "10"},   // P 30
         {"25 / 5", "02", "04", "08", "10"},   // P 30
         {"27 / 3", "02", "04", "08", "10"},   // P 30
-        {"40 / 20", "00", "02", "04", "08"},  // P 60
-        {"54 / 6", "00", "02", "04", "08"},   // P 60
-        {"57 / 3", "00", "02", "04", "08"},   // P 60
+        {"40 / 20", nullptr, "02", "04", "08"},  // P 60
+        {"54 / 6", nullptr, "02", "04", "08"},  // P 60
+        {"57 / 3", nullptr, "02", "04", "08"},  // P 60
     };
     ASSERT_EQ(std::size(faelle), size_t(taktZeilen().size()));
     for (const auto &f : faelle) {
@@ -271,6 +275,14 @@ TEST(Sendung, AveragingByteOfEveryCycleRow) {
             w.taktZeile = zeile;
             w.messMittel = QLatin1String(text);
             const Sendung s = Komponiere(w);
+            if (!byte) {
+                EXPECT_TRUE(s.warteschlange.isEmpty()) << f.zeile << " " << text;
+                EXPECT_FALSE(s.aufzeichnen);
+                EXPECT_TRUE(s.fehler.contains(
+                    QStringLiteral("Der Mittelwert \"%1\" passt nicht").arg(QLatin1String(text))))
+                    << s.fehler.toStdString();
+                continue;
+            }
             ASSERT_TRUE(s.fehler.isEmpty()) << s.fehler.toStdString();
             EXPECT_EQ(nutzlasten(s).last().mid(8, 2), QLatin1String(byte)) << f.zeile << " " << text;
         }

@@ -77,9 +77,9 @@ TEST(ParamZellen, ClockingListsAndTheirReadBack) {
         const int p = t->an + t->aus;
         EXPECT_EQ(secondsList(0, p), c.aus) << c.text;
         EXPECT_EQ(secondsList(t->aus, p), c.ein) << c.text;
-        const Takt back = decodeTakt(quint8(c.aus[0]), quint8(c.aus[1]), quint8(c.ein[0]));
-        EXPECT_EQ(back, *t) << c.text;
-        EXPECT_EQ(taktText(back), QString::fromLatin1(c.text));
+        const TaktLage back = decodeTakt(quint8(c.aus[0]), quint8(c.aus[1]), quint8(c.ein[0]));
+        EXPECT_EQ(back, (TaktLage{*t, 0})) << c.text;
+        EXPECT_EQ(taktText(back.takt), QString::fromLatin1(c.text));
     }
     for (const QString &e : taktEintraege()) {
         const auto t = parseTakt(e);
@@ -87,10 +87,10 @@ TEST(ParamZellen, ClockingListsAndTheirReadBack) {
         EXPECT_EQ(taktText(*t), e);
         EXPECT_LE(secondsList(0, t->an + t->aus).size(), 32);
     }
-    EXPECT_EQ(decodeTakt(0x00, 0x10, 0x02), (Takt{8, 2}));
+    EXPECT_EQ(decodeTakt(0x00, 0x10, 0x02).takt, (Takt{8, 2}));
     EXPECT_EQ(taktText(Takt{8, 2}), QStringLiteral(" 8 / 2"));
-    EXPECT_EQ(decodeTakt(0xFF, 0x00, 0x00), (Takt{12, 3}));
-    EXPECT_EQ(decodeTakt(0x40, 0x00, 0x00), (Takt{12, 3}));
+    EXPECT_EQ(decodeTakt(0xFF, 0x00, 0x00), (TaktLage{{12, 3}, 0}));
+    EXPECT_EQ(decodeTakt(0x40, 0x00, 0x00), (TaktLage{{12, 3}, 0}));
 }
 
 TEST(ParamZellen, ClockingTextsOutsideOnAndOffAreRefused) {

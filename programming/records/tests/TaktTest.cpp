@@ -2,6 +2,7 @@
 
 #include "programming/records/Sensorzellen.h"
 #include "programming/records/Takt.h"
+#include "programming/records/Zeitkodierung.h"
 #include "programming/records/tests/SatzTeile.h"
 #include "testsupport/QtPrinters.h"
 
@@ -87,4 +88,41 @@ TEST(Takt, AveragingByteCountsWholePeriods) {
         EXPECT_EQ(sensorzeit::mittelwertCount(f.minuten, {t.ein, t.aus}), f.byte)
             << f.zeile << ", " << f.minuten << " min";
     }
+}
+
+// Lists written for any cycle a user can type and any shift a first
+// switch-off cell can hold are read by the rule both programs read them
+// with as a cycle that writes them again byte for byte. Where the second
+// switch-off still lies in the minute, or the period is the whole minute,
+// that cycle is the one written; otherwise the single switch-off comes
+// round once a minute and reads so.
+TEST(Takt, ListsReadBackAsTheyWereWritten) {
+    using sensorzeit::TaktLage;
+    const auto sekunde = [](const QByteArray &liste, int i) {
+        const quint8 b = quint8(liste.at(i));
+        return b == 0xFF ? 0 : (b >> 4) * 10 + (b & 0x0F);
+    };
+    int wieGeschrieben = 0, einmalJeMinute = 0;
+    for (int an = 1; an < 60; ++an)
+        for (int aus = 1; an + aus <= 60; ++aus)
+            for (int shift = 0; shift < 40 && shift + aus < 60; ++shift) {
+                const TaktLage t{{an, aus}, shift};
+                const sensorzeit::TaktListen l = sensorzeit::taktListen(t);
+                ASSERT_EQ(quint8(l.abschalten.at(0)), sensorzeit::bcdEncode(shift));
+                ASSERT_EQ(quint8(l.einschalten.at(0)), sensorzeit::bcdEncode(shift + aus));
+                const TaktLage r = sensorzeit::taktAusListen(
+                    sekunde(l.abschalten, 0), sekunde(l.abschalten, 1), sekunde(l.einschalten, 0));
+                const sensorzeit::TaktListen w = sensorzeit::taktListen(r);
+                ASSERT_EQ(w.abschalten, l.abschalten) << an << " / " << aus << " + " << shift;
+                ASSERT_EQ(w.einschalten, l.einschalten) << an << " / " << aus << " + " << shift;
+                if (shift + an + aus < 60 || an + aus == 60) {
+                    EXPECT_EQ(r, t) << an << " / " << aus << " + " << shift;
+                    ++wieGeschrieben;
+                } else {
+                    EXPECT_EQ(r, (TaktLage{{60 - aus, aus}, shift}));
+                    ++einmalJeMinute;
+                }
+            }
+    EXPECT_GT(wieGeschrieben, 0);
+    EXPECT_GT(einmalJeMinute, 0);
 }

@@ -1,0 +1,129 @@
+// The relay cycle and the averaging as the sensor gets them: "Senden"
+// composes the programming, the simulated sensor takes its messages and
+// reports its settings, and the settings report's decoder reads them. What
+// the programming records is what the report gives back, for every cycle
+// row with and without "+ 7s" and every averaging; what cannot be sent as
+// recorded is refused before anything is queued.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSqlRecord>
+
+#include "decoding/Bloecke.h"
+#include "programming/Sendung.h"
+#include "programming/records/Takt.h"
+#include "programming/records/Zeiten.h"
+#include "programming/records/tests/Mittelung.h"
+#include "programming/tests/Grundwahl.h"
+#include "programming/tests/PgmFixture.h"
+#include "testsupport/ProgrammedSensor.h"
+#include "testsupport/ScopedNow.h"
+
+using namespace programmierung;
+
+namespace {
+
+const QDate kHeute(2026, 12, 13);
+
+}  // namespace
+
+// Every row of the cycle list and two stored cycles the loader adds as rows,
+// with and without "+ 7s", with every averaging: either the sensor's report
+// gives back the cycle, its shift and the averaging recorded, and the count
+// the sensor got stands for the minutes recorded; or the programming is
+// refused with a message naming averaging and cycle, nothing queued and
+// nothing recorded.
+TEST(PgmTaktMittelwert, WhatIsRecordedIsWhatTheSensorReports) {
+    QStringList zeilen = taktZeilen();
+    zeilen << QStringLiteral("30 / 10") << QStringLiteral("35 / 15");
+    int abgelehnt = 0;
+    for (const QString &zeile : std::as_const(zeilen)) {
+        const QStringList teile = zeile.split(QLatin1Char('/'));
+        const int an = teile.at(0).trimmed().toInt(), aus = teile.at(1).trimmed().toInt();
+        for (const bool plus7 : {false, true}) {
+            for (const QString &mittel : mittelwertZeilen()) {
+                SCOPED_TRACE((zeile + (plus7 ? " + 7s, " : ", ") + mittel).toStdString());
+                const mittelungtest::Mittelung m = mittelungtest::mittelung(zeile, mittel);
+                SendeWahl w = pgmtest::grundwahl();
+                w.taktZeile = zeile;
+                w.plus7 = plus7;
+                w.messMittel = mittel;
+                const Sendung s = Komponiere(w);
+                if (m.bedeutet != m.minuten) {
+                    ++abgelehnt;
+                    EXPECT_TRUE(s.warteschlange.isEmpty());
+                    EXPECT_FALSE(s.aufzeichnen);
+                    EXPECT_TRUE(s.fehler.startsWith(
+                        QStringLiteral("Die Programmierung wurde nicht gesendet:\nDer Mittelwert "
+                                       "\"%1\" passt nicht zum Takt \"%2\": ")
+                            .arg(mittel, zeile.trimmed())))
+                        << s.fehler.toStdString();
+                    continue;
+                }
+                ASSERT_TRUE(s.fehler.isEmpty()) << s.fehler.toStdString();
+                ASSERT_TRUE(s.aufzeichnen);
+                EXPECT_EQ(s.zeile.MMittel, m.minuten);
+                EXPECT_EQ(s.zeile.TaktEin, an);
+                EXPECT_EQ(s.zeile.TaktAus, aus);
+                EXPECT_EQ(s.zeile.TaktDiff, plus7 ? 7 : 0);
+
+                testsupport::ProgrammedSensor sensor(4711, pgmtest::kNr);
+                for (const QString &satz : s.warteschlange)
+                    ASSERT_TRUE(sensor.empfangeDaten(satz.mid(satz.indexOf(QLatin1Char(',')) + 1)))
+                        << sensor.fehler().join('\n').toStdString();
+                EXPECT_EQ(sensor.einstellungen().mittel, m.zahl);
+                const sdu::OfficeInfoGelesen g =
+                    sdu::liesOfficeInfo(sensor.bericht().text(), kHeute);
+                ASSERT_EQ(g.lesart, sdu::Lesart::Gelesen);
+                EXPECT_EQ(g.info.mMittel, s.zeile.MMittel);
+                EXPECT_EQ(g.info.taktEin, s.zeile.TaktEin);
+                EXPECT_EQ(g.info.taktAus, s.zeile.TaktAus);
+                EXPECT_EQ(g.info.taktDiff, s.zeile.TaktDiff);
+            }
+        }
+    }
+    // "1 Minute" with the three 60 s rows; 30 / 10 (40 s) with 1 and 2
+    // minutes; 35 / 15 (50 s) with 1, 4 and 8 minutes; each with and
+    // without the shift.
+    EXPECT_EQ(abgelehnt, 2 * (3 + 2 + 3));
+}
+
+// A programming recorded with "1 Minute" and "57 / 3" (a count of 0 went
+// out): the dialog shows it, "Senden" refuses it with the message and
+// leaves queue and row as they were; with "2 Minuten" it goes and is
+// recorded.
+TEST(PgmTaktMittelwert, TheDialogRefusesAnAveragingItCannotSend) {
+    SendeKlickFixture f;
+    testsupport::ScopedNow jetzt{QDateTime(kHeute, QTime(10, 0))};
+    f.db.insert(QStringLiteral("VL_PGM"), {{"VL_ID", f.sensor.at(4711)},
+                                           {"TaktEin", 57},
+                                           {"TaktAus", 3},
+                                           {"TaktMode", 1},
+                                           {"MMittel", 1},
+                                           {"MZeiten", 4},
+                                           {"FZeiten", 3}});
+    auswahl().SensorID = f.sensor.at(4711);
+    auto dlg = f.oeffne();
+    ASSERT_EQ(dlg->cboTakt->currentText(), "57 / 3");
+    ASSERT_EQ(dlg->cboMessMW->currentText(), "1 Minute");
+    dlg->btnOK->click();
+    EXPECT_NE(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    EXPECT_EQ(f.pgmZeile(4711).value("MMittel").toInt(), 1);
+    EXPECT_EQ(f.ui.messageTexts(),
+              QStringList{QStringLiteral(
+                  "Die Programmierung wurde nicht gesendet:\nDer Mittelwert \"1 Minute\" passt "
+                  "nicht zum Takt \"57 / 3\": Der Sensor mittelt über eine gerade Zahl von "
+                  "Perioden zu je 60 s, für \"1 Minute\" wären das 0 Perioden, also keine "
+                  "Mittelung.\nMit diesem Takt möglich: \"( ohne )\", \"2 Minuten\", "
+                  "\"4 Minuten\", \"8 Minuten\".")});
+
+    dlg->cboMessMW->setCurrentIndex(dlg->cboMessMW->findText("2 Minuten"));
+    dlg->btnOK->click();
+    EXPECT_EQ(dlg->result(), QDialog::Accepted) << f.ui.messageTexts().join('|').toStdString();
+    ASSERT_EQ(GSM_SendQueueCount(), 1);
+    const QString satz = GSM_SendSlot(1);
+    EXPECT_EQ(satz.mid(satz.indexOf(',') + 1).mid(8, 2), "02");  // the header's count
+    EXPECT_EQ(f.pgmZeile(4711).value("MMittel").toInt(), 2);
+}
