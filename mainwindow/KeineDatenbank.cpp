@@ -77,10 +77,9 @@ void MainWindow::keineDatenbank() {
 void MainWindow::datenbankWieder(bool tickWieder) {
     const bool warOhne = m_ohneDatenbank;
     m_ohneDatenbank = false;
-    if (warOhne) {
+    if (warOhne)
         qCInfo(lcMainWindow) << "database open again";
-        zeigeTabellenstand(QString(), false);
-    }
+    // The area list says in the status bar what it has read.
     TreeView1_Build();
     m_engine->apply(views::ViewBuilders::area().Grid_ShowEigentuemer());
     Menu_Refresh();

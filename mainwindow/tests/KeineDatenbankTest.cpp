@@ -43,6 +43,7 @@
 #include "sitedb/Schema.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeNeighbours.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/ModalBox.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/SqliteStoerung.h"
@@ -416,7 +417,15 @@ TEST(NoDatabase, EveryCommandIsRefusedWithOneSentenceOrRunsWithoutTheDatabase) {
         t.handheld.calls.clear();
         if (b.vorher)
             b.vorher(t);
+        std::optional<testsupport::LogCapture> protokoll;
+        // A command that does not open the database runs no statement.
+        if (b.wie != Ohne::Oeffnet)
+            protokoll.emplace(std::initializer_list<const char *>{"corvane.sitedb",
+                                                                  "corvane.views.engine"});
         t.send(QString::fromLatin1(b.key));
+        if (protokoll)
+            EXPECT_TRUE(protokoll->lines.isEmpty()) << protokoll->lines.join('|').toStdString();
+        protokoll.reset();
         const std::vector<testsupport::UiCall> meldungen = t.f.ui.messages();
         const QStringList texte = t.f.ui.messageTexts();
         for (const testsupport::UiCall &c : t.f.ui.calls)
@@ -425,8 +434,8 @@ TEST(NoDatabase, EveryCommandIsRefusedWithOneSentenceOrRunsWithoutTheDatabase) {
                     << c.text.toStdString();
         switch (b.wie) {
         case Ohne::Abgelehnt:
-            ASSERT_EQ(texte.size(), 1) << texte.join('|').toStdString();
-            EXPECT_EQ(texte[0], MainWindow::keineDatenbankText());
+            EXPECT_EQ(texte, QStringList{MainWindow::keineDatenbankText()})
+                << texte.join('|').toStdString();
             EXPECT_EQ(t.f.ui.calls.size(), 1u);
             EXPECT_TRUE(t.dialoge.isEmpty()) << t.dialoge.join(' ').toStdString();
             EXPECT_TRUE(t.handheld.calls.empty());
@@ -435,7 +444,9 @@ TEST(NoDatabase, EveryCommandIsRefusedWithOneSentenceOrRunsWithoutTheDatabase) {
         case Ohne::Oeffnet: {
             // The compaction's question first.
             const int frage = QLatin1String(b.key) == QLatin1String("miDBcomp") ? 1 : 0;
-            ASSERT_EQ(texte.size(), frage + 1) << texte.join('|').toStdString();
+            EXPECT_EQ(texte.size(), frage + 1) << texte.join('|').toStdString();
+            if (texte.size() != frage + 1)
+                break;
             EXPECT_TRUE(texte[frage].contains(QDir::toNativeSeparators(t.vorher)))
                 << texte[frage].toStdString();
             EXPECT_NE(meldungen[frage].style & platform::MB_ICONEXCLAMATION, 0);
