@@ -131,8 +131,9 @@ public:
     // dispatch refuses what needs the database with keineDatenbankText()).
     bool ohneDatenbank() const { return m_ohneDatenbank; }
     // Enters the state (the opening has told why): the tick stopped, the
-    // report window closed, the chart, the table and the tree emptied, no
-    // selection, the state in the status bar's table panel.
+    // report window and the handheld transfer dialog closed, the chart, the
+    // table and the tree emptied, no selection, the state in the status
+    // bar's table panel.
     void keineDatenbank();
     // A database is open again (or still, after a compaction): the tree
     // built, the area list shown, the tools set; the tick (and with it the

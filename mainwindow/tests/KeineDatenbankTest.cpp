@@ -260,6 +260,7 @@ TEST(NoDatabase, ASwitchWithNoWayBackStopsTheTickBeforeItTellsIt) {
     for (const bool an : tickBeiMeldung)
         EXPECT_FALSE(an);
     t.ohneGanz();
+    EXPECT_EQ(t.handheld.calls, std::vector<QString>{"closeTransferDialog()"});
     EXPECT_FALSE(viewFlags().bObjektGewaehlt || viewFlags().bBereichGewaehlt);
     EXPECT_FALSE(t.w.tools().isEnabled(QStringLiteral("tlExport")));
     t.w.resize(kSchirm);
@@ -420,8 +421,8 @@ TEST(NoDatabase, EveryCommandIsRefusedWithOneSentenceOrRunsWithoutTheDatabase) {
         std::optional<testsupport::LogCapture> protokoll;
         // A command that does not open the database runs no statement.
         if (b.wie != Ohne::Oeffnet)
-            protokoll.emplace(std::initializer_list<const char *>{"corvane.sitedb",
-                                                                  "corvane.views.engine"});
+            protokoll.emplace(
+                std::initializer_list<const char *>{"corvane.sitedb", "corvane.views.engine"});
         t.send(QString::fromLatin1(b.key));
         if (protokoll)
             EXPECT_TRUE(protokoll->lines.isEmpty()) << protokoll->lines.join('|').toStdString();
