@@ -3,6 +3,7 @@
 // database is open again.
 #include "chart/ChartCommands.h"
 #include "chart/ChartState.h"
+#include "handheld/HandheldWindow.h"
 #include "mainwindow/Log.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
@@ -57,6 +58,8 @@ void MainWindow::keineDatenbank() {
     // that is gone.
     if (m_preview && m_preview->isPreviewVisible())
         m_preview->closePreview();
+    if (m_handheld)
+        m_handheld->closeTransferDialog();
     if (!gridShown()) {
         if (m_chart)
             m_chart->Chart_Hide();

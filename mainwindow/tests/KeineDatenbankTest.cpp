@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -49,6 +50,7 @@
 #include "testsupport/SqliteStoerung.h"
 #include "testsupport/Systemursachen.h"
 #include "testsupport/WaitUntil.h"
+#include "views/engine/GridView.h"
 #include "views/engine/RecordSource.h"
 #include "views/engine/TableEngine.h"
 
@@ -156,9 +158,12 @@ struct Fenster : TickWindow {
     // Leaves the window without a database: the switch to the other
     // database is refused, and so is the way back, every opening for
     // writing in the folder refused with EIO from the k-th of the switch on
-    // (the first k that does it). The cause lasts until heile().
-    bool ohneDatenbank() {
+    // (the first k that does it; `jedesMal` before each switch). The cause
+    // lasts until heile().
+    bool ohneDatenbank(const std::function<void()> &jedesMal = {}) {
         for (int k = 1; k < 80; ++k) {
+            if (jedesMal)
+                jedesMal();
             schicht->verweigereOpenAb(k, EIO, testsupport::SqliteStoerung::Aufrufe::ZumSchreiben,
                                       true);
             wechsle(andere);
@@ -253,7 +258,15 @@ TEST(NoDatabase, ASwitchWithNoWayBackStopsTheTickBeforeItTellsIt) {
         tickBeiMeldung.push_back(t.w.timer1Enabled());
         t.w.Timer1_Timer();
     };
-    ASSERT_TRUE(t.ohneDatenbank());
+    // The report window, the chart and the handheld dialog show what came
+    // from the database.
+    ASSERT_TRUE(t.ohneDatenbank([&t] {
+        t.f.print.previewVisible = true;
+        t.w.Grid1()->hide();
+        t.w.picGraphic()->show();
+        t.chart.calls.clear();
+        t.handheld.calls.clear();
+    }));
     t.f.ui.whileOpen = {};
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
     ASSERT_FALSE(tickBeiMeldung.empty());
@@ -261,6 +274,11 @@ TEST(NoDatabase, ASwitchWithNoWayBackStopsTheTickBeforeItTellsIt) {
         EXPECT_FALSE(an);
     t.ohneGanz();
     EXPECT_EQ(t.handheld.calls, std::vector<QString>{"closeTransferDialog()"});
+    EXPECT_FALSE(t.f.print.previewVisible);
+    EXPECT_TRUE(t.w.gridShown());
+    EXPECT_TRUE(t.w.picGraphic()->isHidden());
+    EXPECT_EQ(
+        std::count(t.chart.calls.begin(), t.chart.calls.end(), QStringLiteral("Chart_Hide()")), 1);
     EXPECT_FALSE(viewFlags().bObjektGewaehlt || viewFlags().bBereichGewaehlt);
     EXPECT_FALSE(t.w.tools().isEnabled(QStringLiteral("tlExport")));
     t.w.resize(kSchirm);
