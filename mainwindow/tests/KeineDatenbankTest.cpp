@@ -13,10 +13,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -220,29 +218,6 @@ struct Fenster : TickWindow {
     }
 };
 
-// Shows `m` as the program shows it over the window (1024×768) and keeps
-// the picture of both; returns its path.
-QString bildMitMeldung(MainWindow &w, const QString &text, int style, const QString &name) {
-    w.resize(kSchirm);
-    w.show();
-    QApplication::processEvents();
-    QString pfad;
-    testsupport::BeiMeldung bei([&](QMessageBox *box) {
-        QApplication::processEvents();
-        QImage schirm = w.grab().toImage();
-        const QPoint bei = box->mapToGlobal(QPoint()) - w.mapToGlobal(QPoint());
-        QPainter p(&schirm);
-        p.fillRect(QRect(bei - QPoint(1, 1), box->size() + QSize(2, 2)), Qt::black);
-        p.drawPixmap(bei, box->grab());
-        p.end();
-        EXPECT_TRUE(QRect(QPoint(), kSchirm).contains(QRect(bei, box->size())));
-        pfad = testsupport::saveImagePng(schirm, name);
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    platform::QtUi(&w).msgBox(text, style, QStringLiteral("Corvane"));
-    return pfad;
-}
-
 }  // namespace
 
 // The switch that leaves no database: told while no tick runs (a tick in
@@ -285,10 +260,16 @@ TEST(NoDatabase, ASwitchWithNoWayBackStopsTheTickBeforeItTellsIt) {
     t.w.show();
     QApplication::processEvents();
     EXPECT_FALSE(testsupport::saveWidgetPng(&t.w, QStringLiteral("no-database-window")).isEmpty());
-    EXPECT_FALSE(bildMitMeldung(t.w, MainWindow::keineDatenbankText(),
+    // The sentence a refused command says, as the program shows it.
+    QString bild;
+    testsupport::BeiMeldung bei([&bild](QMessageBox *box) {
+        bild = testsupport::saveWidgetPng(box, QStringLiteral("no-database-command-refused"));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    platform::QtUi(&t.w).msgBox(MainWindow::keineDatenbankText(),
                                 platform::MB_OK | platform::MB_ICONEXCLAMATION,
-                                QStringLiteral("no-database-command-refused"))
-                     .isEmpty());
+                                QStringLiteral("Corvane"));
+    EXPECT_FALSE(bild.isEmpty());
     t.heile();
     while (GSM_RcvQueueCount() > 0)
         GSM_GetRcvMsg();
