@@ -20,6 +20,9 @@ public:
     // Hides / shows the open transfer dialog again (the main window hides it
     // while it is minimised).
     virtual void setDialogVisible(bool visible) = 0;
+    // Closes the open transfer dialog (the main window's database is gone:
+    // nothing it would receive or send can be read or stored).
+    virtual void closeTransferDialog() {}
     // Where the dialog reports the area the user chooses in it (ID and
     // name): the main window's selection follows the choice.
     using Bereichsmeldung = std::function<void(qint32 bereichId, const QString &name)>;

@@ -92,6 +92,11 @@ QString KartexTransfer::installFolder() {
     return folder;
 }
 
+void KartexTransfer::closeTransferDialog() {
+    if (Dlg_KartexRcv *d = dialog())
+        d->Form_Unload();
+}
+
 void KartexTransfer::setDialogVisible(bool visible) {
     if (Dlg_KartexRcv *d = dialog()) {
         if (visible)

@@ -42,6 +42,7 @@ public:
     // first-generation handheld.
     void Kartex_DiskInstall() override;
     void setDialogVisible(bool visible) override;
+    void closeTransferDialog() override;
     void setBereichsmeldung(Bereichsmeldung meldung) override;
 
     // The open dialog, or null.

@@ -71,6 +71,13 @@ void ToolDispatcher::compactDatabase(const QString &) {
     const bool timerOn = w.timer1Enabled();
     w.setTimerEnabled(false);
     w.setBusyCursor(true);
+    // Without an open database the one Corvane.ini names is compacted, once
+    // it opens (every page read: how it was last closed is not known).
+    // Until then the window stays without one; the opening has said why.
+    if (w.ohneDatenbank() && !Oeffne_Datenbank(DateiPruefung::Voll)) {
+        w.setBusyCursor(false);
+        return;
+    }
 
     views::TableEngine &e = w.engine();
     e.data().setSql({QStringLiteral("Select * from Eigentuemer where false"), {}});
@@ -87,19 +94,14 @@ void ToolDispatcher::compactDatabase(const QString &) {
     const bool reopened = Oeffne_Datenbank();
     w.setBusyCursor(false);
     if (!reopened) {
-        // Oeffne_Datenbank has said why; the program cannot go on without
-        // its database.
+        // Oeffne_Datenbank has said why; the window goes on without a
+        // database until one is opened again.
         qCWarning(lcMainWindow) << "database could not be opened again after compaction";
-        if (PrintPreview *p = w.printPreview(); p && p->isPreviewVisible())
-            p->closePreview();
-        w.close();
+        w.keineDatenbank();
+        w.sageKeineDatenbank();
         return;
     }
-    w.TreeView1_Build();
-    e.apply(views::ViewBuilders::area().Grid_ShowEigentuemer());
-    w.Menu_Refresh();
-    if (timerOn)
-        w.setTimerEnabled(true);
+    w.datenbankWieder(timerOn);
 }
 
 void ToolDispatcher::removeDuplicates(const QString &) {
@@ -187,7 +189,7 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
 
     // With no database open the one named is opened, the same as before
     // or not.
-    if (dlg.sDBDir != Programm.sDBPath || !dbMain().isOpen())
+    if (dlg.sDBDir != Programm.sDBPath || w.ohneDatenbank())
         switchDatabase(dlg.sDBDir);
     Programm.sKonsfakPfad = dlg.sKonsfakDir;
 
@@ -209,18 +211,8 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
 
     // The table's look follows the new options from the next view on.
     w.engine().optionen() = {s.bOptZeilenfarbe, s.bOptWertfarbe, s.bOptRunden};
-    if (dbMain().isOpen())
+    if (!w.ohneDatenbank())
         w.showNodeAgain();
-}
-
-void ToolDispatcher::keineDatenbank() {
-    qCWarning(lcMainWindow) << "no database open";
-    // No tick takes a received message while no database is open; the
-    // table shows no rows.
-    w.setTimerEnabled(false);
-    views::TableEngine &e = w.engine();
-    e.data().setSql({});
-    e.refresh();
 }
 
 bool ToolDispatcher::switchDatabase(const QString &path) {
@@ -228,20 +220,21 @@ bool ToolDispatcher::switchDatabase(const QString &path) {
     // then does the settings file name it. On failure the open database
     // stays, and the opening has said why.
     const QString before = Programm.sDBPath;
-    const bool ohneDatenbank = !dbMain().isOpen();
+    const bool ohneDatenbank = w.ohneDatenbank();
+    // No tick may use dbMain while it moves: the opening's messages let the
+    // timer run.
+    const bool timerOn = w.timer1Enabled();
+    w.setTimerEnabled(false);
     Programm.sDBPath = path;
     // How the file was last closed is not known here: every page is read.
     if (!Oeffne_Datenbank(DateiPruefung::Voll)) {
         qCInfo(lcMainWindow) << "database" << path << "not taken; staying with" << before;
         Programm.sDBPath = before;
         if (!dbMain().isOpen())
-            keineDatenbank();
+            w.keineDatenbank();
+        else
+            w.setTimerEnabled(timerOn);
         return false;
-    }
-    if (ohneDatenbank) {
-        // A database again: the ticks go on, the table shows its first view.
-        w.setTimerEnabled(true);
-        w.engine().apply(views::ViewBuilders::area().Grid_ShowEigentuemer());
     }
     platform::IniFile ini(Programm.sAppPath + QStringLiteral("Corvane.ini"));
     const bool recorded =
@@ -269,12 +262,18 @@ bool ToolDispatcher::switchDatabase(const QString &path) {
         platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONEXCLAMATION,
                               QStringLiteral("Corvane"));
         if (!dbMain().isOpen()) {
-            keineDatenbank();
+            w.keineDatenbank();
             return false;
         }
     }
-    w.refreshData();
-    w.TreeView1_Build();
+    if (ohneDatenbank) {
+        // A database again: tree, area list and the ticks.
+        w.datenbankWieder(true);
+    } else {
+        w.refreshData();
+        w.TreeView1_Build();
+        w.setTimerEnabled(timerOn);
+    }
     return recorded;
 }
 
@@ -282,13 +281,15 @@ bool ToolDispatcher::switchDatabase(const QString &path) {
 
 QString ToolDispatcher::aboutText(const QString &version, const QString &build,
                                   const QString &dbVersion) {
-    return QStringLiteral("Corvane ") + version + QStringLiteral("  ") + build +
-           QStringLiteral("  DB ") + dbVersion;
+    const QString text = QStringLiteral("Corvane ") + version + QStringLiteral("  ") + build;
+    return dbVersion.isEmpty() ? text : text + QStringLiteral("  DB ") + dbVersion;
 }
 
 void ToolDispatcher::about(const QString &) {
+    // Without a database there is no schema version to name.
+    const QString dbVersion = w.ohneDatenbank() ? QString() : Get_DBVersion();
     platform::ui().about(QStringLiteral("Info über Corvane"),
-                         aboutText(w.version().sVersion, w.version().sBuild, Get_DBVersion()),
+                         aboutText(w.version().sVersion, w.version().sBuild, dbVersion),
                          kAboutNotice);
 }
 

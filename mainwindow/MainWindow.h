@@ -124,6 +124,27 @@ public:
     // happens while the timer is disabled (setTimerEnabled).
     void Timer1_Timer();
 
+    // --- the site database -------------------------------------------------
+    // No database is open: a switch or a compaction could open neither the
+    // file asked for nor the one before. The window holds this state until
+    // a database is open again, and every command asks it (the tool
+    // dispatch refuses what needs the database with keineDatenbankText()).
+    bool ohneDatenbank() const { return m_ohneDatenbank; }
+    // Enters the state (the opening has told why): the tick stopped, the
+    // report window and the handheld transfer dialog closed, the chart, the
+    // table and the tree emptied, no selection, the state in the status
+    // bar's table panel.
+    void keineDatenbank();
+    // A database is open again (or still, after a compaction): the tree
+    // built, the area list shown, the tools set; the tick (and with it the
+    // receiving and sending) runs again when `tickWieder` or when the window
+    // was without a database.
+    void datenbankWieder(bool tickWieder);
+    // What a command that needs the database says while none is open.
+    static QString keineDatenbankText();
+    // Says it, once per command, over the window.
+    void sageKeineDatenbank();
+
     // --- public variables ---------------------------------------------------
     qint16 iTimerCounter = 0;
     // The signal level last shown (99: show it again).
@@ -377,6 +398,7 @@ private:
     QString m_textVorWarten;
     int m_warten = 0;
     bool m_unloaded = false;
+    bool m_ohneDatenbank = false;
     bool m_hasScreenOverride = false;
     ScreenInfo m_screenOverride;
 };

@@ -144,9 +144,25 @@ bool verlaesstAnsicht(const QString &key) {
 
 }  // namespace
 
+bool ToolDispatcher::brauchtDatenbank(const QString &key) {
+    static const QSet<QString> ohne = {
+        QStringLiteral("tlPrinter"), QStringLiteral("miPrinter"),       QStringLiteral("miCom"),
+        QStringLiteral("miWatch"),   QStringLiteral("miKartexInstall"), QStringLiteral("miDBcomp"),
+        QStringLiteral("miOptions"), QStringLiteral("miInfo"),          QStringLiteral("miExit"),
+    };
+    // A modem switched on would take messages no database can store.
+    if (key == kTlModem || is(key, "miModem"))
+        return !viewFlags().bModemAktiv;
+    return !ohne.contains(key);
+}
+
 void ToolDispatcher::barMain_ToolClick(const QString &key) {
     if (const Command c = commandOf(key)) {
         qCDebug(lcMainWindow) << "tool" << key;
+        if (w.ohneDatenbank() && brauchtDatenbank(key)) {
+            w.sageKeineDatenbank();
+            return;
+        }
         if (verlaesstAnsicht(key) && !w.engine().mayLeaveView())
             return;
         (this->*c)(key);

@@ -29,11 +29,18 @@ public:
     ~ToolDispatcher() override;
 
     void barMain_ToolClick(const QString &key);
+    // While no database is open, the command of `key` is refused (true), or
+    // it does its work without one: the printer set-up, the modem switched
+    // off, its settings and its monitor, the handheld install, the
+    // compaction and the options (each opens the database Corvane.ini or
+    // the dialog names), the About box and the program's end.
+    static bool brauchtDatenbank(const QString &key);
 
     // The print routing: true when the view (GridModus, GridTyp) prints
     // through the table's own preview, false when through the report window.
     static bool printsThroughTablePreview(int gridModus, int gridTyp);
-    // The About box's application text.
+    // The About box's application text (without the schema version when
+    // none is given: no database is open).
     static QString aboutText(const QString &version, const QString &build,
                              const QString &dbVersion);
 
@@ -86,9 +93,6 @@ private:
     void options(const QString &key);
     void applyOptions(const Dlg_Optionen &dlg);
     bool switchDatabase(const QString &path);
-    // A switch has left no database open (neither the one chosen nor the
-    // one before could be opened; the opening has said so).
-    void keineDatenbank();
     void about(const QString &key);
     void exitProgram(const QString &key);
     void redrawTable();

@@ -66,6 +66,10 @@ void FakeHandheld::Kartex_DiskInstall() {
     handheldState().bIsKartexDlg = false;
 }
 
+void FakeHandheld::closeTransferDialog() {
+    note(QStringLiteral("closeTransferDialog()"));
+}
+
 void FakeHandheld::setDialogVisible(bool visible) {
     note(QStringLiteral("setDialogVisible(%1)").arg(visible ? 1 : 0));
 }

@@ -58,6 +58,7 @@ public:
     void showTransferDialog(bool receive) override;
     void Kartex_DiskInstall() override;
     void setDialogVisible(bool visible) override;
+    void closeTransferDialog() override;
 };
 
 }  // namespace testsupport

@@ -442,8 +442,11 @@ TEST(KartexTransfer, OpensOverTheHandheldsOfTheSettings) {
     EXPECT_FALSE(dlg->isVisible());
     t.setDialogVisible(true);
     EXPECT_TRUE(dlg->isVisible());
-    dlg->close();
+    // The main window's database gone: the dialog closes.
+    t.closeTransferDialog();
+    EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(t.dialog(), nullptr);
+    EXPECT_FALSE(handheldState().bIsKartexDlg);
 
     // Send mode.
     handheldState().bIsKartexDlg = true;

@@ -453,18 +453,25 @@ TEST(ToolDispatch, CompactionStopsTheTimerKeepsTheRowsAndShowsTheAreaList) {
     d.w.Timer1().stop();
 }
 
-TEST(ToolDispatch, CompactionThatCannotReopenTheDatabaseEndsTheProgram) {
+// The database gone while the program runs: the compaction tells that it
+// found nothing to compact and that the file is missing (message 9), then
+// that no database is open; the window stays, without a database.
+TEST(ToolDispatch, CompactionThatCannotReopenTheDatabaseLeavesTheWindowWithoutOne) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
     d.w.show();
+    d.f.ui.answer(platform::ID_YES);
     ASSERT_TRUE(QFile::remove(Programm.sDBPath));  // gone while the program runs
     d.send("miDBcomp");
     const QStringList texts = d.f.ui.messageTexts();
-    ASSERT_EQ(texts.size(), 3) << texts.join("\n").toStdString();
+    ASSERT_EQ(texts.size(), 4) << texts.join("\n").toStdString();
     EXPECT_TRUE(texts[1].contains("nicht gefunden"));
     EXPECT_TRUE(texts[2].contains(Programm.sDBPath));  // message 9
-    EXPECT_FALSE(d.w.isVisible());
+    EXPECT_EQ(texts[3], MainWindow::keineDatenbankText());
+    EXPECT_TRUE(d.w.isVisible());
+    EXPECT_TRUE(d.w.ohneDatenbank());
     EXPECT_FALSE(d.w.timer1Enabled());
+    EXPECT_EQ(d.w.TreeView1()->topLevelItemCount(), 0);
 }
 
 TEST(ToolDispatch, DeleteValueDialogsCarryTheirCaptions) {
