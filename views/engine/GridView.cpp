@@ -275,12 +275,21 @@ void GridView::meldeZeilen() {
 }
 
 std::optional<std::pair<int, int>> GridView::kommendeZeilen() const {
-    if (!m_model || !(m_zumEnde || m_untenGehalten))
+    if (!m_model)
+        return std::nullopt;
+    const int zeilen = viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize());
+    // A position waiting for its rows: rows coming above it in the
+    // meantime (a part of its own rows with the rows before them not
+    // held) do not make its rows far from the screen.
+    if (m_ziel) {
+        const int oben = m_ziel->erste >= 0 ? m_ziel->erste : m_ziel->zeile;
+        return std::make_pair(oben, std::max(oben, m_ziel->zeile) + zeilen);
+    }
+    if (!(m_zumEnde || m_untenGehalten))
         return std::nullopt;
     const std::optional<int> laenge = m_model->source().laenge();
     if (!laenge || *laenge <= 0)
         return std::nullopt;
-    const int zeilen = viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize());
     return std::make_pair(std::max(0, *laenge - zeilen - 1), *laenge - 1);
 }
 
@@ -458,9 +467,7 @@ void GridView::geheZu(int erste, int zeile, int spalte) {
     if (m_model->laengeBekannt())
         return;
     m_ziel = z;
-    const int oben = erste >= 0 ? erste : zeile;
-    const int zeilen = viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize());
-    m_model->springe(oben, std::max(oben, zeile) + zeilen);
+    meldeZeilen();
 }
 
 void GridView::zeigePosition(const Ziel &z) {

@@ -128,12 +128,14 @@ private:
     // waiting for them is taken.
     void rowsKamen();
     // The rows on screen and the rows the view keeps (current, selected)
-    // told to the model; while the table is about to show the list's last
-    // screen (Ctrl+End waits for the rows counted to be told, or the thumb
-    // is held at the bottom), that screen's rows instead.
+    // told to the model; while the table is about to show a position
+    // waiting for its rows (geheZu()) or the list's last screen (Ctrl+End
+    // waits for the rows counted to be told, or the thumb is held at the
+    // bottom), that screen's rows instead.
     void meldeZeilen();
-    // The list's last screen while the table is about to show it, once the
-    // list's length is known.
+    // The rows of the position waiting for them; else the list's last
+    // screen while the table is about to show it, once the list's length
+    // is known.
     std::optional<std::pair<int, int>> kommendeZeilen() const;
     // Whether rows on screen are still being read, and the sign of it.
     bool schirmFehlt() const;
