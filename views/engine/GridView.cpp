@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyleOptionHeader>
 #include <QWheelEvent>
 #include <QtMath>
@@ -64,6 +65,13 @@ protected:
 
 GridView::GridView(QWidget *parent) : QTableView(parent) {
     setHorizontalHeader(new GridHeader(this));
+    m_ersteZeilenAbbrechen = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_ersteZeilenAbbrechen->setContext(Qt::WindowShortcut);
+    m_ersteZeilenAbbrechen->setEnabled(false);
+    connect(m_ersteZeilenAbbrechen, &QShortcut::activated, this, [this] {
+        if (m_model)
+            m_model->source().brichAb();
+    });
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -294,12 +302,16 @@ std::optional<std::pair<int, int>> GridView::kommendeZeilen() const {
 }
 
 bool GridView::schirmFehlt() const {
-    if (!m_model || m_model->dataRows() <= 0)
+    if (!m_model)
         return false;
     // Rows that failed to come are told by the status line, not waited for.
     const RecordSource &s = m_model->source();
     if (!s.isReading() || !s.lastError().isEmpty())
         return false;
+    // The list's first rows are on their way (another program held the
+    // file when the list was read).
+    if (m_model->dataRows() <= 0)
+        return s.hatListe() && s.rowCount() == 0;
     const auto [erste, letzte] = schirmZeilen();
     for (int r = erste; r <= std::min(letzte, m_model->dataRows() - 1); ++r)
         if (!m_model->haeltWerte(r))
@@ -316,6 +328,9 @@ void GridView::pruefeSchirm() {
         m_ganz.zeile = aktuell.isValid() ? aktuell.row() : -1;
         m_ganz.spalte = aktuell.isValid() ? aktuell.column() : 0;
     }
+    // Esc anywhere in the window ends a wait for the list's first rows:
+    // the click that showed the list leaves the focus elsewhere.
+    m_ersteZeilenAbbrechen->setEnabled(wartet && m_model && m_model->dataRows() <= 0);
     if (wartet == m_schirmWartet)
         return;
     m_schirmWartet = wartet;
@@ -327,6 +342,11 @@ void GridView::pruefeSchirm() {
 }
 
 void GridView::zurueckZumGanzen() {
+    if (m_model->dataRows() <= 0) {
+        // No screen was shown whole: the wait for the first rows ends.
+        m_model->source().brichAb();
+        return;
+    }
     m_ziel.reset();
     m_untenGehalten = false;
     const Ziel z = m_ganz;
@@ -691,7 +711,7 @@ void GridView::wheelEvent(QWheelEvent *event) {
 void GridView::weiterAmEnde() {
     if (!m_model || verticalScrollBar()->value() != verticalScrollBar()->maximum())
         return;
-    if (m_model->canFetchMore(QModelIndex()))
+    if (m_model->canFetchMore(QModelIndex()) || m_model->source().angehalten())
         m_model->fetchMore(QModelIndex());
     else
         meldeZeilen();

@@ -116,6 +116,7 @@ bool Lesekopf::starte(const Leseauftrag &a, int offset, Lieferung &l,
         l.ok = false;
         l.fehler = fehler.meldung();
         l.voruebergehend = fehler.voruebergehend();
+        l.gesperrt = fehler.art == DbFehlerart::Gesperrt;
         if (!(abgebrochen && abgebrochen()))
             qCWarning(lcEngine) << "view query failed:" << l.fehler << text;
         return false;
@@ -139,6 +140,7 @@ bool Lesekopf::naechste(Tabellenzeile &z, Lieferung &l, const Abbruch &abgebroch
             l.ok = false;
             l.fehler = fehler.meldung();
             l.voruebergehend = fehler.voruebergehend();
+            l.gesperrt = fehler.art == DbFehlerart::Gesperrt;
             qCWarning(lcEngine) << "reading the view's rows stopped:" << l.fehler;
         }
         // The statement is done: the connection holds no read from here on.

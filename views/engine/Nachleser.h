@@ -85,6 +85,8 @@ struct Lieferung {
     QString fehler;
     // The cause of the failure may go by itself (DbFehler::voruebergehend).
     bool voruebergehend = false;
+    // The cause is a lock another connection holds.
+    bool gesperrt = false;
     // Runs of the query started for these rows.
     int laeufe = 0;
     // A count (Leseauftrag::zaehlen): the query's rows when it succeeded.
