@@ -392,9 +392,8 @@ void RecordSource::frage(int ab, int anzahl, std::optional<Zeile> anker, Art art
     a.anker = std::move(anker);
     a.anzahl = anzahl;
     // Where no statement is kept, a costly query run anew is read on (the
-    // rows far from the screen are let go as they come); the first screen
-    // costs only its own rows.
-    a.vorauslesen = ab > 0;
+    // rows far from the screen are let go as they come).
+    a.vorauslesen = true;
     m_liest = true;
     m_auftragArt = art;
     m_auftragAb = ab;
