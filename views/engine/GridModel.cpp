@@ -309,8 +309,11 @@ int GridModel::columnCount(const QModelIndex &parent) const {
 
 bool GridModel::canFetchMore(const QModelIndex &parent) const {
     // Once the list's length is known the view has every row: those not
-    // held come as they are shown (zeige()).
-    return !parent.isValid() && !m_source->laenge() && !m_source->isReading();
+    // held come as they are shown (zeige()). First rows the user stopped
+    // waiting for are asked for by the user's scroll (GridView), not by
+    // the view itself.
+    return !parent.isValid() && !m_source->laenge() && !m_source->isReading() &&
+           !m_source->angehalten();
 }
 
 void GridModel::fetchMore(const QModelIndex &parent) {

@@ -202,7 +202,8 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    // More rows can be asked for: not at the end, and no block on its way.
+    // More rows can be asked for: not at the end, no block on its way, and
+    // no wait for the first rows ended by the user (RecordSource::brichAb()).
     bool canFetchMore(const QModelIndex &parent) const override;
     // Asks for the next block and returns at once.
     void fetchMore(const QModelIndex &parent) override;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyleOptionHeader>
 #include <QWheelEvent>
 #include <QtMath>
@@ -64,6 +65,13 @@ protected:
 
 GridView::GridView(QWidget *parent) : QTableView(parent) {
     setHorizontalHeader(new GridHeader(this));
+    m_ersteZeilenAbbrechen = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_ersteZeilenAbbrechen->setContext(Qt::WindowShortcut);
+    m_ersteZeilenAbbrechen->setEnabled(false);
+    connect(m_ersteZeilenAbbrechen, &QShortcut::activated, this, [this] {
+        if (m_model)
+            m_model->source().brichAb();
+    });
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -275,22 +283,35 @@ void GridView::meldeZeilen() {
 }
 
 std::optional<std::pair<int, int>> GridView::kommendeZeilen() const {
-    if (!m_model || !(m_zumEnde || m_untenGehalten))
+    if (!m_model)
+        return std::nullopt;
+    const int zeilen = viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize());
+    // A position waiting for its rows: rows coming above it in the
+    // meantime (a part of its own rows with the rows before them not
+    // held) do not make its rows far from the screen.
+    if (m_ziel) {
+        const int oben = m_ziel->erste >= 0 ? m_ziel->erste : m_ziel->zeile;
+        return std::make_pair(oben, std::max(oben, m_ziel->zeile) + zeilen);
+    }
+    if (!(m_zumEnde || m_untenGehalten))
         return std::nullopt;
     const std::optional<int> laenge = m_model->source().laenge();
     if (!laenge || *laenge <= 0)
         return std::nullopt;
-    const int zeilen = viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize());
     return std::make_pair(std::max(0, *laenge - zeilen - 1), *laenge - 1);
 }
 
 bool GridView::schirmFehlt() const {
-    if (!m_model || m_model->dataRows() <= 0)
+    if (!m_model)
         return false;
     // Rows that failed to come are told by the status line, not waited for.
     const RecordSource &s = m_model->source();
     if (!s.isReading() || !s.lastError().isEmpty())
         return false;
+    // The list's first rows are on their way (another program held the
+    // file when the list was read).
+    if (m_model->dataRows() <= 0)
+        return s.hatListe() && s.rowCount() == 0;
     const auto [erste, letzte] = schirmZeilen();
     for (int r = erste; r <= std::min(letzte, m_model->dataRows() - 1); ++r)
         if (!m_model->haeltWerte(r))
@@ -307,6 +328,9 @@ void GridView::pruefeSchirm() {
         m_ganz.zeile = aktuell.isValid() ? aktuell.row() : -1;
         m_ganz.spalte = aktuell.isValid() ? aktuell.column() : 0;
     }
+    // Esc anywhere in the window ends a wait for the list's first rows:
+    // the click that showed the list leaves the focus elsewhere.
+    m_ersteZeilenAbbrechen->setEnabled(wartet && m_model && m_model->dataRows() <= 0);
     if (wartet == m_schirmWartet)
         return;
     m_schirmWartet = wartet;
@@ -318,6 +342,11 @@ void GridView::pruefeSchirm() {
 }
 
 void GridView::zurueckZumGanzen() {
+    if (m_model->dataRows() <= 0) {
+        // No screen was shown whole: the wait for the first rows ends.
+        m_model->source().brichAb();
+        return;
+    }
     m_ziel.reset();
     m_untenGehalten = false;
     const Ziel z = m_ganz;
@@ -458,9 +487,7 @@ void GridView::geheZu(int erste, int zeile, int spalte) {
     if (m_model->laengeBekannt())
         return;
     m_ziel = z;
-    const int oben = erste >= 0 ? erste : zeile;
-    const int zeilen = viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize());
-    m_model->springe(oben, std::max(oben, zeile) + zeilen);
+    meldeZeilen();
 }
 
 void GridView::zeigePosition(const Ziel &z) {
@@ -684,7 +711,7 @@ void GridView::wheelEvent(QWheelEvent *event) {
 void GridView::weiterAmEnde() {
     if (!m_model || verticalScrollBar()->value() != verticalScrollBar()->maximum())
         return;
-    if (m_model->canFetchMore(QModelIndex()))
+    if (m_model->canFetchMore(QModelIndex()) || m_model->source().angehalten())
         m_model->fetchMore(QModelIndex());
     else
         meldeZeilen();

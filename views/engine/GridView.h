@@ -17,6 +17,7 @@
 
 class QHeaderView;
 class QKeyEvent;
+class QShortcut;
 
 namespace views {
 
@@ -71,7 +72,9 @@ public:
     bool wartetAufsEnde() const { return m_zumEnde; }
     // Rows on screen are still being read: the table shows the hourglass
     // over it until they are there. Esc ends the wait: the table goes
-    // back to the last screen it showed whole.
+    // back to the last screen it showed whole. While the list's first rows
+    // are on their way, Esc anywhere in the window ends the wait for them
+    // (RecordSource::brichAb()).
     bool wartetAufZeilen() const { return m_schirmWartet; }
     // After a refresh: the first row at the top.
     void scrollToFirstRow();
@@ -116,8 +119,9 @@ protected:
 
 private:
     // Scrolling down at the end of the rows read asks for more: after a
-    // block that failed, the next scroll reads on (the scroll bar, already
-    // at its end, does not move).
+    // block that failed or a wait for the first rows ended with Esc, the
+    // next scroll reads on (the scroll bar, already at its end, does not
+    // move).
     void weiterAmEnde();
     // Ctrl+End: the last row, once the list's length is known (counted
     // meanwhile, the hourglass showing; Esc or Ctrl+End again ends the
@@ -128,12 +132,14 @@ private:
     // waiting for them is taken.
     void rowsKamen();
     // The rows on screen and the rows the view keeps (current, selected)
-    // told to the model; while the table is about to show the list's last
-    // screen (Ctrl+End waits for the rows counted to be told, or the thumb
-    // is held at the bottom), that screen's rows instead.
+    // told to the model; while the table is about to show a position
+    // waiting for its rows (geheZu()) or the list's last screen (Ctrl+End
+    // waits for the rows counted to be told, or the thumb is held at the
+    // bottom), that screen's rows instead.
     void meldeZeilen();
-    // The list's last screen while the table is about to show it, once the
-    // list's length is known.
+    // The rows of the position waiting for them; else the list's last
+    // screen while the table is about to show it, once the list's length
+    // is known.
     std::optional<std::pair<int, int>> kommendeZeilen() const;
     // Whether rows on screen are still being read, and the sign of it.
     bool schirmFehlt() const;
@@ -189,6 +195,8 @@ private:
     // row and current cell).
     bool m_schirmWartet = false;
     Ziel m_ganz{0, -1, 0};
+    // Esc while the list's first rows are on their way.
+    QShortcut *m_ersteZeilenAbbrechen = nullptr;
     // The thumb is held at the bottom: rows that come leave it there.
     bool m_untenGehalten = false;
     // The row header keeps 8 bytes for each row it was told of, and what it

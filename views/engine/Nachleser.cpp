@@ -7,8 +7,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include "sitedb/Schema.h"
@@ -19,6 +21,11 @@ namespace views {
 namespace {
 
 constexpr int kBlock = 128;
+
+// The tests' decision when a part is handed over (Lesekopf::setTeilungFuerTests).
+std::mutex s_teilungMutex;
+Lesekopf::Teilung s_teilung;
+std::atomic<bool> s_mitTeilung{false};
 
 // Index of the row equal to `anker` nearest to `erwartet`; -1 for none.
 int naechster(const std::vector<Tabellenzeile> &zeilen, const Tabellenzeile &anker, int erwartet) {
@@ -68,6 +75,12 @@ QString ohneReihenfolge(const QString &sql) {
     return sql.left(letzte);
 }
 
+void Lesekopf::setTeilungFuerTests(Teilung teilung) {
+    const std::lock_guard<std::mutex> sperre(s_teilungMutex);
+    s_mitTeilung = static_cast<bool>(teilung);
+    s_teilung = std::move(teilung);
+}
+
 void Lesekopf::loslassen() {
     if (!m_q)
         return;
@@ -103,6 +116,7 @@ bool Lesekopf::starte(const Leseauftrag &a, int offset, Lieferung &l,
         l.ok = false;
         l.fehler = fehler.meldung();
         l.voruebergehend = fehler.voruebergehend();
+        l.gesperrt = fehler.art == DbFehlerart::Gesperrt;
         if (!(abgebrochen && abgebrochen()))
             qCWarning(lcEngine) << "view query failed:" << l.fehler << text;
         return false;
@@ -126,6 +140,7 @@ bool Lesekopf::naechste(Tabellenzeile &z, Lieferung &l, const Abbruch &abgebroch
             l.ok = false;
             l.fehler = fehler.meldung();
             l.voruebergehend = fehler.voruebergehend();
+            l.gesperrt = fehler.art == DbFehlerart::Gesperrt;
             qCWarning(lcEngine) << "reading the view's rows stopped:" << l.fehler;
         }
         // The statement is done: the connection holds no read from here on.
@@ -226,7 +241,18 @@ public:
         m_letzterTeil = m_uhr.elapsed();
     }
     // The rows read are due to be handed over.
-    bool faellig() const { return m_uhr.elapsed() - m_letzterTeil >= kTeilMs; }
+    bool faellig() const {
+        if (s_mitTeilung) {
+            Teilung teilung;
+            {
+                const std::lock_guard<std::mutex> sperre(s_teilungMutex);
+                teilung = s_teilung;
+            }
+            if (teilung)
+                return teilung(l);
+        }
+        return m_uhr.elapsed() - m_letzterTeil >= kTeilMs;
+    }
     // Time since the job began.
     qint64 ms() const { return m_uhr.elapsed(); }
 

@@ -85,6 +85,8 @@ struct Lieferung {
     QString fehler;
     // The cause of the failure may go by itself (DbFehler::voruebergehend).
     bool voruebergehend = false;
+    // The cause is a lock another connection holds.
+    bool gesperrt = false;
     // Runs of the query started for these rows.
     int laeufe = 0;
     // A count (Leseauftrag::zaehlen): the query's rows when it succeeded.
@@ -119,6 +121,9 @@ public:
 
     // Takes each part of a job's rows.
     using Teil = std::function<void(Lieferung &&)>;
+    // Decides whether the part on its way is handed over now; called on the
+    // reading thread after each row read.
+    using Teilung = std::function<bool(const Lieferung &unterwegs)>;
     // Says whether the job's rows are wanted no more.
     using Abbruch = std::function<bool()>;
 
@@ -135,6 +140,11 @@ public:
     void lies(const Leseauftrag &a, bool halten, const Teil &teil, const Abbruch &abgebrochen = {});
     // Finishes the kept statement: the connection holds no read after it.
     void loslassen();
+    // Tests: `teilung` decides in place of the clock when a part of a
+    // job's rows is handed over, for every reader from now on (unset: every
+    // kTeilMs). It may hold the reading thread until the test lets it go
+    // on, so that parts come in the order a test needs on any machine.
+    static void setTeilungFuerTests(Teilung teilung);
     bool haelt() const { return m_q != nullptr; }
     quint64 stand() const { return m_stand; }
 

@@ -18,9 +18,12 @@
 #include <functional>
 #include <iterator>
 
+#include <sqlite3.h>
+
 #include "platform/Hintergrund.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Importsperre.h"
+#include "sitedb/Schema.h"
 #include "views/engine/EngineLog.h"
 
 Q_LOGGING_CATEGORY(lcEngine, "corvane.views.engine")
@@ -149,6 +152,8 @@ void RecordSource::vergiss() {
     m_bekannt = 0;
     m_laenge = 0;
     m_gelesen = SqlDef();
+    m_sperrgrund.clear();
+    m_angehalten = false;
     m_anker.clear();
     m_ankerGueltig = false;
     m_sichtErste = m_sichtLetzte = -1;
@@ -156,6 +161,18 @@ void RecordSource::vergiss() {
     m_fuellenOffen = false;
     m_blocks = 0;
     m_runs = 0;
+}
+
+void RecordSource::brichAb() {
+    if (!m_liest || m_bekannt > 0)
+        return;
+    neuerStand();
+    m_angehalten = true;
+    if (m_error.isEmpty())
+        m_error =
+            m_sperrgrund.isEmpty() ? QStringLiteral("Das Lesen wurde abgebrochen.") : m_sperrgrund;
+    if (m_gekommen)
+        m_gekommen(0, 0);
 }
 
 void RecordSource::clear() {
@@ -194,6 +211,15 @@ bool RecordSource::refresh(Lauf vorab) {
         // it from its first row on.
         m_laenge.reset();
         m_blocks = 0;
+        // Another program holds the file: the window does not wait for it.
+        // The reader reads the first block at once, waiting for the lock as
+        // long as this connection would.
+        if (vorab.gesperrt && leser()) {
+            m_error.clear();
+            m_sperrgrund = vorab.fehler;
+            frageWeiter(kBlockSize);
+            return true;
+        }
         return false;
     }
     m_fields = vorab.felder;
@@ -216,9 +242,10 @@ bool RecordSource::refresh(Lauf vorab) {
 namespace {
 
 // The first block of `sql` read on `db`: finished before it returns, never
-// read ahead.
+// read ahead, and without waiting for another connection's lock.
 RecordSource::Lauf ersterBlock(QSqlDatabase db, const SqlDef &sql) {
     RecordSource::Lauf lauf;
+    const DbOhneWarten sofort(db);
     Lesekopf kopf(std::move(db));
     Leseauftrag a;
     a.sql = sql;
@@ -232,6 +259,7 @@ RecordSource::Lauf ersterBlock(QSqlDatabase db, const SqlDef &sql) {
         if (!l.fehler.isEmpty()) {
             lauf.fehler = l.fehler;
             lauf.voruebergehend = l.voruebergehend;
+            lauf.gesperrt = l.gesperrt;
         }
         fehlgeschlagen = fehlgeschlagen || !l.ok;
     });
@@ -261,13 +289,19 @@ RecordSource::Lauf RecordSource::vorlesen(const SqlDef &sql) const {
         // Made, used and let go on the work's thread alone; the table's
         // connection stays the window thread's.
         const DbFehlerWache wache;
-        const EigeneVerbindung verbindung(ziel, DbZugriff::Lesen);
+        // Setting the connection up reads the catalogue: another program's
+        // lock is not waited for there either.
+        const EigeneVerbindung verbindung(ziel, DbZugriff::Lesen, [](QSqlDatabase &neu) {
+            if (sqlite3 *h = schema::nativeHandle(neu))
+                sqlite3_busy_timeout(h, 0);
+        });
         if (!verbindung.ok()) {
             lauf.fehler = wache.erster().vorhanden()
                               ? wache.erster().meldung()
                               : QStringLiteral("Die Datenbank %1 lässt sich nicht öffnen.")
                                     .arg(QDir::toNativeSeparators(ziel.pfad()));
             lauf.voruebergehend = wache.gestoert();
+            lauf.gesperrt = wache.erster().art == DbFehlerart::Gesperrt;
             return false;
         }
         lauf = ersterBlock(verbindung.db(), fest);
@@ -701,6 +735,7 @@ int RecordSource::fieldIndex(const QString &name) const {
 bool RecordSource::requestMore() {
     if (atEnd() || !hatListe() || m_liest || m_sql.empty())
         return false;
+    m_angehalten = false;
     // Longer blocks the further down: fewer hand-overs.
     const int bloecke = std::min(32, 1 + m_bekannt / (8 * kBlockSize));
     frageWeiter(bloecke * kBlockSize);

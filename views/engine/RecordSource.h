@@ -7,6 +7,11 @@
 // The first block is read on the table's connection (or, for a list marked
 // so, on a thread of its own, see vorlesen()) and finished before it is
 // shown: a table whose user only looks at its first screen holds no read.
+// That read does not wait for another program's lock: where another
+// program holds the file, the first block is read by the reader as a
+// further block is, waiting for the lock off the window thread (refresh()).
+// The window goes on meanwhile; the user's Esc (brichAb()) or another
+// query ends the wait.
 // Every further block is read by the table's reader (views/engine/
 // Nachleser.h) on a thread and a connection of its own, and handed to the
 // window thread as it comes: scrolling never waits for a query. The reader
@@ -119,6 +124,9 @@ public:
         // The cause may go by itself (a lock, a failing read): the query
         // is to be read again later as it stands.
         bool voruebergehend = false;
+        // Another connection holds a lock the read needed; it was not
+        // waited for.
+        bool gesperrt = false;
         // The query as it was read: a value bound by today's date is fixed
         // to the date of the read, so that the blocks after it read the
         // same query, past midnight as well.
@@ -129,7 +137,8 @@ public:
     // marked imHintergrund runs on a thread of its own with a connection of
     // its own to the same file while the window thread lets its events run
     // (platform/Hintergrund.h; the main loop takes no message and refreshes
-    // no view meanwhile).
+    // no view meanwhile). Another program's lock is not waited for (the
+    // Lauf says gesperrt).
     Lauf vorlesen(const SqlDef &sql) const;
 
     // Runs the query again: the rows read so far are dropped and the first
@@ -137,10 +146,23 @@ public:
     // and no fields, and lastError() tells why. A first block refused for a
     // cause that may go by itself is as a further block that failed: the
     // list stays (hatListe()), its length unknown, and the next block asked
-    // for reads it from its first row on.
+    // for reads it from its first row on. One refused for another program's
+    // lock is asked of the reader at once (true, no row known yet,
+    // isReading()): it comes while the window thread runs its events, or
+    // fails as a further block does once the wait for the lock is over.
     bool refresh();
     // The same with the first block read before by vorlesen(sql()).
     bool refresh(Lauf vorab);
+    // Ends the wait for the list's first rows, asked of the reader because
+    // another program held the file (the user's Esc): they are read when
+    // next asked for (a scroll, F5, a refresh), and meanwhile lastError()
+    // says why there are none. Nothing happens once rows came or while
+    // none are on their way.
+    void brichAb();
+    // The wait for the first rows was ended so: the view does not ask for
+    // them again by itself (GridModel::canFetchMore()); the next block
+    // asked for (requestMore()) reads them.
+    bool angehalten() const { return m_angehalten; }
     // Forgets the query's rows; the reader ends and closes its connection.
     void clear();
     // Lets go of the query's rows (no rows until the next refresh); the
@@ -317,6 +339,10 @@ private:
     int m_blocks = 0;
     int m_runs = 0;
     QString m_error;
+    // Why the first block is read by the reader (the lock it met here):
+    // what lastError() says once its wait is ended (brichAb()).
+    QString m_sperrgrund;
+    bool m_angehalten = false;
     int m_fensterBloecke = kFensterBloecke;
     // The rows on screen (-1: none shown) and whether some of them may
     // still be missing.

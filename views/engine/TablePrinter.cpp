@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <type_traits>
 
 #include "views/engine/GridModel.h"
 #include "views/engine/RecordSource.h"
@@ -208,28 +209,51 @@ std::vector<TablePrinter::Band> TablePrinter::baender(QPagedPaintDevice &device)
     return raster(device).baender;
 }
 
+// What the columns need, each in device units.
+struct TablePrinter::Bedarf {
+    std::vector<double> soll;     // the screen width
+    std::vector<double> mindest;  // the least it prints in
+    std::vector<double> wunsch;   // what its texts and headings want
+};
+
 TablePrinter::Raster TablePrinter::raster(QPagedPaintDevice &device) const {
+    Raster r = seitenmasse(device);
+    const QFontMetricsF fm(r.schrift, &device);
+    const QFontMetricsF fmKopf(fett(r.schrift), &device);
+    r.text = textSpalten();
+    r.baender = baenderBilden(spaltenbedarf(r, fm, fmKopf, device.logicalDpiX()), r.text,
+                              r.flaeche.width());
+    r.kopf = kopfhoehe(r, fm, fmKopf);
+    r.hoehe = zeilenhoehen(r, fm);
+    // A page holds the rows that fit under the title (and a blank line) and
+    // the headings, above the footer line.
+    r.anfang = seitenanfaenge(r.hoehe, r.flaeche.height() - 2 * r.zeile - r.kopf - 1.5 * r.zeile);
+    return r;
+}
+
+TablePrinter::Raster TablePrinter::seitenmasse(QPagedPaintDevice &device) {
     Raster r;
-    const int dpi = device.logicalDpiX();
-    r.flaeche = QRectF(device.pageLayout().paintRectPixels(dpi));
+    r.flaeche = QRectF(device.pageLayout().paintRectPixels(device.logicalDpiX()));
     r.flaeche.moveTopLeft(QPointF(0, 0));
     r.schrift = QFont(QStringLiteral("Liberation Sans"));
     r.schrift.setPointSize(kSchrift);
     const QFontMetricsF fm(r.schrift, &device);
-    const QFontMetricsF fmKopf(fett(r.schrift), &device);
     r.zeile = fm.height() * 1.35;
     // Half a character on each side: neighbouring cells never run together.
     r.rand = fm.averageCharWidth() * 0.5;
     r.bild = fm.height() * 0.9;
+    return r;
+}
 
+TablePrinter::Bedarf TablePrinter::spaltenbedarf(const Raster &r, const QFontMetricsF &fm,
+                                                 const QFontMetricsF &fmKopf, int dpi) const {
     // Screen pixels at 96 per inch; at least the widest value that must print
     // whole; a text column wants its longest text and needs at least its
     // longest word (up to a third of the page, beyond that a word breaks).
     const size_t n = m_inhalt.breiten.size();
-    r.text = textSpalten();
-    std::vector<double> soll(n), mindest(n), wunsch(n);
+    Bedarf b{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n)};
     for (size_t c = 0; c < n; ++c) {
-        soll[c] = m_inhalt.breiten[c] * dpi / 96.0;
+        b.soll[c] = m_inhalt.breiten[c] * dpi / 96.0;
         double w = breitestesWort(fmKopf, m_inhalt.kopf.value(int(c)));
         double lang = 0;
         for (size_t z = 0; z < m_inhalt.zeilen.size(); ++z) {
@@ -249,50 +273,63 @@ TablePrinter::Raster TablePrinter::raster(QPagedPaintDevice &device) const {
         // The heading's lines unbroken where there is room.
         for (const QString &kopfzeile : m_inhalt.kopf.value(int(c)).split(QLatin1Char('\n')))
             lang = std::max(lang, fmKopf.horizontalAdvance(kopfzeile.trimmed()));
-        mindest[c] = w + 2 * r.rand + 1;
-        wunsch[c] = std::max(mindest[c], lang + 2 * r.rand + 1);
+        b.mindest[c] = w + 2 * r.rand + 1;
+        b.wunsch[c] = std::max(b.mindest[c], lang + 2 * r.rand + 1);
     }
+    return b;
+}
+
+std::vector<TablePrinter::Band>
+TablePrinter::baenderBilden(const Bedarf &bedarf, const std::vector<bool> &text, double breite) {
     // Bands of columns that fit the page side by side.
+    const size_t n = bedarf.soll.size();
+    const auto teil = [](const auto &v, size_t von, size_t bis) {
+        return std::decay_t<decltype(v)>(v.begin() + long(von), v.begin() + long(bis));
+    };
+    std::vector<Band> baender;
     size_t start = 0;
     double summe = 0;
     for (size_t c = 0; c <= n; ++c) {
-        if (c == n || (c > start && summe + mindest[c] > r.flaeche.width())) {
+        if (c == n || (c > start && summe + bedarf.mindest[c] > breite)) {
             Band b;
             b.erste = static_cast<int>(start);
             const std::vector<double> w =
-                einpassen({soll.begin() + long(start), soll.begin() + long(c)},
-                          {wunsch.begin() + long(start), wunsch.begin() + long(c)},
-                          {mindest.begin() + long(start), mindest.begin() + long(c)},
-                          {r.text.begin() + long(start), r.text.begin() + long(c)},
-                          r.flaeche.width());
+                einpassen(teil(bedarf.soll, start, c), teil(bedarf.wunsch, start, c),
+                          teil(bedarf.mindest, start, c), teil(text, start, c), breite);
             b.x.push_back(0);
             for (double x : w)
                 b.x.push_back(b.x.back() + x);
-            r.baender.push_back(std::move(b));
+            baender.push_back(std::move(b));
             start = c;
             summe = 0;
         }
         if (c < n)
-            summe += mindest[c];
+            summe += bedarf.mindest[c];
     }
+    return baender;
+}
 
+double TablePrinter::kopfhoehe(const Raster &r, const QFontMetricsF &fm,
+                               const QFontMetricsF &fmKopf) const {
     // The heading row holds every heading, broken between words.
-    r.kopf = r.zeile;
+    double kopf = r.zeile;
     for (const Band &b : r.baender) {
         for (size_t i = 0; i + 1 < b.x.size(); ++i) {
             const QRectF platz(0, 0, b.x[i + 1] - b.x[i] - 2 * r.rand, 1e6);
             const QString k = m_inhalt.kopf.value(b.erste + int(i));
             const double h =
                 fmKopf.boundingRect(platz, Qt::AlignCenter | Qt::TextWordWrap, k).height();
-            r.kopf = std::max(r.kopf, h + r.zeile - fm.height());
+            kopf = std::max(kopf, h + r.zeile - fm.height());
         }
     }
+    return kopf;
+}
 
+std::vector<double> TablePrinter::zeilenhoehen(const Raster &r, const QFontMetricsF &fm) const {
     // Each row as high as its longest text wrapped in its cell, in whichever
-    // band; a page holds the rows that fit under the title (and a blank line)
-    // and the headings, above the footer line.
+    // band.
     const double luft = r.zeile - fm.height();
-    r.hoehe.assign(m_inhalt.zeilen.size(), r.zeile);
+    std::vector<double> hoehe(m_inhalt.zeilen.size(), r.zeile);
     for (size_t z = 0; z < m_inhalt.zeilen.size(); ++z)
         for (const Band &b : r.baender)
             for (size_t i = 0; i + 1 < b.x.size(); ++i) {
@@ -307,20 +344,23 @@ TablePrinter::Raster TablePrinter::raster(QPagedPaintDevice &device) const {
                     fm.boundingRect(QRectF(0, 0, std::max(1.0, breite), 1e6),
                                     Qt::AlignLeft | umbruch(fm, t, breite), t)
                         .height();
-                r.hoehe[z] = std::max(r.hoehe[z], h + luft);
+                hoehe[z] = std::max(hoehe[z], h + luft);
             }
-    const double frei = r.flaeche.height() - 2 * r.zeile - r.kopf - 1.5 * r.zeile;
-    r.anfang.push_back(0);
+    return hoehe;
+}
+
+std::vector<size_t> TablePrinter::seitenanfaenge(const std::vector<double> &hoehe, double frei) {
+    std::vector<size_t> anfang{0};
     double belegt = 0;
-    for (size_t z = 0; z < r.hoehe.size(); ++z) {
-        if (belegt > 0 && belegt + r.hoehe[z] > frei) {
-            r.anfang.push_back(z);
+    for (size_t z = 0; z < hoehe.size(); ++z) {
+        if (belegt > 0 && belegt + hoehe[z] > frei) {
+            anfang.push_back(z);
             belegt = 0;
         }
-        belegt += r.hoehe[z];
+        belegt += hoehe[z];
     }
-    r.anfang.push_back(r.hoehe.size());
-    return r;
+    anfang.push_back(hoehe.size());
+    return anfang;
 }
 
 int TablePrinter::seiten(QPagedPaintDevice &device) const {

@@ -21,6 +21,7 @@
 
 #include <vector>
 
+class QFontMetricsF;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -80,7 +81,25 @@ public:
 
 private:
     struct Raster;
+    struct Bedarf;
+    // Where everything goes on a page of `device`: the steps below.
     Raster raster(QPagedPaintDevice &device) const;
+    // The page inside its margins, the font, a row's height and the room
+    // around a cell's text and picture.
+    static Raster seitenmasse(QPagedPaintDevice &device);
+    // What each column needs (r: the page and its text columns).
+    Bedarf spaltenbedarf(const Raster &r, const QFontMetricsF &fm, const QFontMetricsF &fmKopf,
+                         int dpi) const;
+    // The columns in bands that fit `breite` side by side, each band's
+    // widths shared out among its columns.
+    static std::vector<Band> baenderBilden(const Bedarf &bedarf, const std::vector<bool> &text,
+                                           double breite);
+    // The height of the heading row, and of each row, in r's bands.
+    double kopfhoehe(const Raster &r, const QFontMetricsF &fm, const QFontMetricsF &fmKopf) const;
+    std::vector<double> zeilenhoehen(const Raster &r, const QFontMetricsF &fm) const;
+    // The first row of each page (and the end) for rows of `hoehe` on
+    // pages with room `frei` for rows.
+    static std::vector<size_t> seitenanfaenge(const std::vector<double> &hoehe, double frei);
     void seite(QPainter &p, const Raster &r, int nummer) const;
     // Text columns: a cell of one holds a text that is not printed whole.
     std::vector<bool> textSpalten() const;

@@ -63,6 +63,9 @@ ViewDef zeilenFrame(const SensorZeilenAnsicht &a) {
 }  // namespace
 
 std::optional<std::vector<qint32>> sensorenImBereich(const SerienBereich &b) {
+    // Another program's lock is not waited for: the range's own query
+    // serves where the sensors cannot be read.
+    const DbOhneWarten sofort(dbMain());
     QSqlQuery q(dbMain());
     q.setForwardOnly(true);
     if (!SqlAusfuehren(q,

@@ -75,7 +75,8 @@ ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key);
 // Ranges of up to this many sensors are read per sensor.
 inline constexpr int kJeSensorGrenze = 32;
 // The IDs of the sensors whose serial lies in `b`, by serial; none when
-// they cannot be read (logged).
+// they cannot be read (logged), another program's lock among the causes:
+// it is not waited for.
 std::optional<std::vector<qint32>> sensorenImBereich(const SerienBereich &b);
 // The rows' SQL of a range form: all serials (`wurzel`) or :von to :bis,
 // led by the table's Datum index (`datumIndex`) or by the sensors and

@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cerrno>
@@ -30,6 +31,7 @@
 #include "testsupport/BareGridHost.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/Schlafzaehler.h"
 #include "testsupport/ScopedSelection.h"
 #include "testsupport/SqlEquivalence.h"
 #include "testsupport/SqliteStoerung.h"
@@ -89,7 +91,8 @@ struct Telefonliste {
     const SqlDef sql{"SELECT ID, Nummer FROM GSM ORDER BY ID", {}};
 
     // `zeigen`: the list is shown (else the area list of the start).
-    explicit Telefonliste(bool wal, bool zeigen = true) {
+    // `warteMs`: how long the table's connection waits for a lock.
+    explicit Telefonliste(bool wal, bool zeigen = true, int warteMs = kWarteMs) {
         EXPECT_TRUE(db.ok());
         {
             DbTransaktion t(dbMain());
@@ -108,7 +111,7 @@ struct Telefonliste {
         EXPECT_TRUE(stoerung->bereit());
         EXPECT_TRUE(engine->data().setDatabase(db.path()));
         QSqlDatabase tabelle = engine->data().database();
-        sqlite3_busy_timeout(schema::nativeHandle(tabelle), kWarteMs);
+        sqlite3_busy_timeout(schema::nativeHandle(tabelle), warteMs);
         host.resize(800, 500);
         host.show();
         engine->Grid_Init(&host);
@@ -369,6 +372,155 @@ TEST(Lesefehler, AListRefusedAtItsFirstBlockIsReadOnceTheCauseIsGone) {
             EXPECT_EQ(t.fehlermeldungen().size(), 1u);
             EXPECT_TRUE(t.ui.messages().empty()) << t.ui.messageTexts().join(" | ").toStdString();
         }
+    }
+}
+
+// A list shown while another program holds the file (a compaction, a long
+// import: BEGIN EXCLUSIVE under a rollback journal): the window does not
+// wait for the lock. The view changes at once and shows its sign (the
+// hourglass, "Zeilen werden gelesen …") while its first rows wait, the
+// window's timers run meanwhile, and the wait ends when the lock goes (the
+// rows are those of the query run whole), with Esc anywhere in the window,
+// with another view, or when the wait for the lock runs out; after Esc and
+// after the wait ran out the status line says once that no rows were read
+// and why. After Esc the table does not read them again by itself, the
+// next scroll does. For a list read on the window thread and one read in
+// the background.
+TEST(Lesefehler, AListShownWhileAnotherProgramHoldsTheFileLeavesTheWindowFree) {
+    const QString warten = QStringLiteral("Zeilen werden gelesen …");
+    const QString keineZeilen = QStringLiteral(
+        "Keine Zeilen gelesen; sie folgen beim Weiterblättern oder Aktualisieren, sobald das "
+        "behoben ist: ");
+    enum class Ende {
+        SperreGeht,
+        Esc,
+        AndereAnsicht,
+        WartezeitUm
+    };
+    const struct {
+        const char *wie;
+        Ende ende;
+        // How the rows are read once the lock is gone.
+        std::function<void(Telefonliste &, const ViewDef &)> lies;
+    } enden[] = {
+        {"the lock goes", Ende::SperreGeht, [](Telefonliste &, const ViewDef &) {}},
+        {"Esc", Ende::Esc, [](Telefonliste &t, const ViewDef &) { dreheRad(*t.host.grid()); }},
+        {"another view", Ende::AndereAnsicht,
+         [](Telefonliste &t, const ViewDef &liste) { t.engine->apply(liste); }},
+        {"the wait for the lock runs out", Ende::WartezeitUm,
+         [](Telefonliste &t, const ViewDef &) { QTest::keyClick(t.host.grid(), Qt::Key_F5); }},
+    };
+    for (const bool hintergrund : {false, true}) {
+        for (const auto &e : enden) {
+            SCOPED_TRACE(std::string(hintergrund ? "read in the background" : "read here") +
+                         "; ended by " + e.wie);
+            // A wait that does not run out while the test runs, unless it is
+            // the case.
+            constexpr int kLangeMs = 30000;
+            const testsupport::Schlafzaehler schlaf;
+            Telefonliste t(false, false, e.ende == Ende::WartezeitUm ? kWarteMs : kLangeMs);
+            t.host.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&t.host));
+            GridView *g = t.host.grid();
+            ViewDef liste = t.liste();
+            liste.sql.imHintergrund = hintergrund;
+            std::shared_ptr<void> sperre = sperrtDieDatei(t);
+            bool getickt = false;
+            QTimer::singleShot(0, [&] { getickt = true; });
+            const int schlaefe = schlaf.schlaefe();
+            t.engine->apply(liste);
+            EXPECT_EQ(schlaf.schlaefe(), schlaefe) << "the window waited for the lock";
+            // The view changed at once.
+            EXPECT_EQ(t.modell().columnName(1), "Nummer");
+            ASSERT_TRUE(t.quelle().isReading());
+            EXPECT_TRUE(g->wartetAufZeilen());
+            EXPECT_EQ(g->cursor().shape(), Qt::WaitCursor);
+            EXPECT_EQ(t.host.tabellenstaende.back().text, warten);
+            // The window answers while the lock is held.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return getickt; }, 20000));
+            if (e.ende != Ende::WartezeitUm) {
+                EXPECT_TRUE(t.quelle().isReading()) << "the wait ended by itself";
+                EXPECT_TRUE(t.fehlermeldungen().empty());
+            }
+            switch (e.ende) {
+            case Ende::SperreGeht:
+                sperre.reset();
+                ASSERT_TRUE(testsupport::waitUntil([&] { return !t.quelle().isReading(); }, 20000));
+                EXPECT_EQ(t.quelle().rowCount(), RecordSource::kBlockSize);
+                break;
+            case Ende::Esc:
+                // The click that showed the list left the focus elsewhere.
+                t.host.tabs()->setFocus();
+                QTest::keyClick(t.host.tabs(), Qt::Key_Escape);
+                EXPECT_FALSE(t.quelle().isReading());
+                break;
+            case Ende::AndereAnsicht:
+                t.engine->apply(viewFrame(0));
+                EXPECT_FALSE(t.quelle().isReading());
+                break;
+            case Ende::WartezeitUm:
+                ASSERT_TRUE(testsupport::waitUntil([&] { return !t.quelle().isReading(); }, 20000));
+                break;
+            }
+            // The table's events run (a layout of the view asks for rows
+            // it lacks).
+            g->resize(g->width(), g->height() - 1);
+            QCoreApplication::processEvents();
+            if (e.ende == Ende::WartezeitUm)
+                // As after a further block that failed: asked for again, in
+                // vain.
+                t.warteAufAlles();
+            else
+                EXPECT_FALSE(t.quelle().isReading()) << "read again by itself";
+            EXPECT_FALSE(g->wartetAufZeilen());
+            EXPECT_NE(g->cursor().shape(), Qt::WaitCursor);
+            EXPECT_NE(t.host.tabellenstaende.back().text, warten);
+            const std::vector<QString> gesagt = t.fehlermeldungen();
+            if (e.ende == Ende::Esc || e.ende == Ende::WartezeitUm) {
+                EXPECT_EQ(t.modell().rowCount(), 0);
+                EXPECT_FALSE(t.quelle().laenge().has_value()) << "taken for empty";
+                ASSERT_EQ(gesagt.size(), 1u) << "told once";
+                EXPECT_TRUE(gesagt.front().startsWith(keineZeilen)) << gesagt.front().toStdString();
+                EXPECT_TRUE(gesagt.front().contains("gesperrt")) << gesagt.front().toStdString();
+            } else {
+                EXPECT_TRUE(gesagt.empty()) << gesagt.front().toStdString();
+            }
+            EXPECT_TRUE(t.ui.messages().empty()) << t.ui.messageTexts().join(" | ").toStdString();
+
+            // Once the lock is gone the list's rows are those of its query
+            // run whole.
+            sperre.reset();
+            e.lies(t, liste);
+            t.warteAufAlles();
+            for (int i = 0; i < kHoechstensBloecke && !t.quelle().atEnd(); ++i)
+                t.naechsterBlock();
+            EXPECT_EQ(t.gezeigt(), t.ganz());
+            EXPECT_EQ(t.modell().rowCount(), 3000);
+            EXPECT_FALSE(t.host.tabellenstaende.back().fehler);
+        }
+    }
+}
+
+// With a write-ahead log another program's write (in an EXCLUSIVE
+// transaction) keeps no reader out: the list's first block is read on the
+// spot, with the rows committed before it.
+TEST(Lesefehler, AListShownWhileAnotherProgramWritesIntoTheLogIsReadAtOnce) {
+    for (const bool hintergrund : {false, true}) {
+        SCOPED_TRACE(hintergrund ? "read in the background" : "read here");
+        Telefonliste t(true, false, 30000);
+        const std::vector<QString> vorher = t.ganz();
+        Fremd f(t.db.path());
+        ASSERT_TRUE(fuehreAus(f.db(), "BEGIN EXCLUSIVE"));
+        ASSERT_TRUE(fuehreAus(f.db(), "DELETE FROM GSM WHERE ID <= 10"));
+        ViewDef liste = t.liste();
+        liste.sql.imHintergrund = hintergrund;
+        t.engine->apply(liste);
+        EXPECT_FALSE(t.quelle().isReading());
+        EXPECT_FALSE(t.host.grid()->wartetAufZeilen());
+        ASSERT_EQ(t.quelle().rowCount(), RecordSource::kBlockSize);
+        EXPECT_EQ(t.gezeigt(),
+                  std::vector<QString>(vorher.begin(), vorher.begin() + RecordSource::kBlockSize));
+        EXPECT_TRUE(fuehreAus(f.db(), "ROLLBACK"));
     }
 }
 

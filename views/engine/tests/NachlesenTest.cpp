@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
-#include <QHeaderView>
-#include <QPointer>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSqlError>
@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -695,38 +697,114 @@ TEST(Nachlesen, AfterALongListTheRowHeaderGivesItsRowsBack) {
     EXPECT_EQ(grid.selectedRowIndexes(), QList<int>{2});
 }
 
+// Holds the rows a reader reads from row `ab` on, so that they come in the
+// order a test needs on any machine: with `ersteAllein` the first of them
+// comes as a part of its own at once, the rest once the test lets them go;
+// without, all of them wait for that. Other reads are handed over whole.
+class Teilschleuse {
+public:
+    Teilschleuse(int ab, bool ersteAllein) : m_zustand(std::make_shared<Zustand>()) {
+        Lesekopf::setTeilungFuerTests([z = m_zustand, ab, ersteAllein](const Lieferung &l) {
+            if (l.ab < ab)
+                return false;
+            std::unique_lock<std::mutex> sperre(z->mutex);
+            if (ersteAllein && !std::exchange(z->ersteGegeben, true))
+                return true;
+            z->offenMeldung.wait(sperre, [&] { return z->offen; });
+            return false;
+        });
+    }
+    ~Teilschleuse() {
+        oeffne();
+        Lesekopf::setTeilungFuerTests({});
+    }
+    Teilschleuse(const Teilschleuse &) = delete;
+    Teilschleuse &operator=(const Teilschleuse &) = delete;
+    void oeffne() {
+        {
+            const std::lock_guard<std::mutex> sperre(m_zustand->mutex);
+            m_zustand->offen = true;
+        }
+        m_zustand->offenMeldung.notify_all();
+    }
+
+private:
+    // Shared with the reading thread, which may still be in the hook when
+    // the lock goes.
+    struct Zustand {
+        std::mutex mutex;
+        std::condition_variable offenMeldung;
+        bool ersteGegeben = false;
+        bool offen = false;
+    };
+    std::shared_ptr<Zustand> m_zustand;
+};
+
 // Going back to a deep row (a tab change, a series loaded anew at its old
 // place) holds nothing up: the rows there are read off the window thread,
-// the position shows once they came, and the user's click meanwhile takes
-// over. The rows above it are not read.
+// the position shows once they came, whatever order their parts come in
+// (a first part of a single row far below the screen, the list's count
+// between two parts), and the user's click meanwhile takes over. The rows
+// above it are not read.
 TEST(Nachlesen, GoingBackToADeepRowLetsTheUserActMeanwhile) {
+    const struct {
+        const char *fall;
+        bool ersteAllein;
+        bool gezaehlt;
+    } faelle[] = {
+        {"its rows in one part", false, false},
+        {"its first row alone, then the rest", true, false},
+        {"its first row alone, the list counted, then the rest", true, true},
+    };
+    for (const auto &c : faelle) {
+        SCOPED_TRACE(c.fall);
+        Verlauf v(3000);
+        GridView grid;
+        zeigeIn(grid, v);
+        Teilschleuse schleuse(2000, c.ersteAllein);
+        bool gelaufen = false;
+        QTimer::singleShot(0, [&] { gelaufen = true; });
+        grid.geheZu(2500, 2505, 1);
+        EXPECT_FALSE(gelaufen) << "the window thread waited for the rows";
+        EXPECT_TRUE(grid.wartetAufPosition());
+        if (c.ersteAllein) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return v.quelle.rowCount() > 2000; }, 20000));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(grid.wartetAufPosition());
+            EXPECT_EQ(grid.firstVisibleRow(), 0);
+        }
+        if (c.gezaehlt) {
+            v.modell.zaehle();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return v.modell.laengeBekannt(); }, 20000));
+        }
+        schleuse.oeffne();
+        // Once nothing more is read the position shows: its rows came, or
+        // were given up.
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !v.quelle.isReading() && !v.quelle.zaehlt(); }, 20000));
+        ASSERT_FALSE(grid.wartetAufPosition()) << "the rows of the position were given up";
+        EXPECT_EQ(grid.firstVisibleRow(), 2500);
+        EXPECT_EQ(grid.currentIndex().row(), 2505);
+        const std::vector<QString> schirm = aufDemSchirm(grid, v);
+        const std::vector<QString> alle = ganz(v.sql);
+        ASSERT_GT(schirm.size(), 10u);
+        EXPECT_EQ(schirm,
+                  std::vector<QString>(alle.begin() + 2500,
+                                       alle.begin() + 2500 + static_cast<int>(schirm.size())));
+        EXPECT_LT(v.quelle.gehalteneZeilen(), 1000) << "the rows above it were read";
+    }
+
+    // A click before the rows came: the table stays at the click.
     Verlauf v(3000);
     GridView grid;
     zeigeIn(grid, v);
-    bool gelaufen = false;
-    QTimer::singleShot(0, [&] { gelaufen = true; });
-    grid.geheZu(2500, 2505, 1);
-    EXPECT_FALSE(gelaufen) << "the window thread waited for the rows";
-    EXPECT_TRUE(grid.wartetAufPosition());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !grid.wartetAufPosition(); }, 20000));
-    EXPECT_EQ(grid.firstVisibleRow(), 2500);
-    EXPECT_EQ(grid.currentIndex().row(), 2505);
-    const std::vector<QString> schirm = aufDemSchirm(grid, v);
-    const std::vector<QString> alle = ganz(v.sql);
-    ASSERT_GT(schirm.size(), 10u);
-    EXPECT_EQ(schirm, std::vector<QString>(alle.begin() + 2500,
-                                           alle.begin() + 2500 + static_cast<int>(schirm.size())));
-    EXPECT_LT(v.quelle.gehalteneZeilen(), 1000) << "the rows above it were read";
-
-    // A click before the rows came: the table stays at the click.
-    ASSERT_TRUE(v.quelle.refresh());
-    v.modell.reload();
-    grid.scrollToFirstRow();
+    Teilschleuse schleuse(1500, false);
     grid.geheZu(2000, 2003, 1);
     ASSERT_TRUE(grid.wartetAufPosition());
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
                       grid.visualRect(v.modell.index(3, 1)).center());
     EXPECT_FALSE(grid.wartetAufPosition());
+    schleuse.oeffne();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !v.quelle.isReading(); }, 20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(grid.currentIndex().row(), 3);
