@@ -22,15 +22,23 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Months a receipt is kept.
 inline constexpr int kEmpfangAufbewahrungMonate = 6;
 
 // Creates the two tables on `db` when they are missing and adds the claim
-// columns to an outbox made without them, in one transaction. True when
-// they exist afterwards.
+// columns to an outbox made without them, in one transaction that takes the
+// write lock first (waiting for it as every write does) and looks at the
+// tables and columns under it: programs opening the database at the same
+// moment each find it as the one before left it, and what is missing is
+// made once. True when they exist afterwards.
 bool Empfang_TabellenAnlegen(QSqlDatabase db);
+// Called inside that transaction right before the first missing column is
+// added: for tests that let another program open the database meanwhile.
+// Empty (the default): nothing.
+void Empfang_SetVorDemSpaltenAnfuegen(std::function<void()> hook);
 // Whether both tables exist on `db`, the outbox with its claim columns.
 bool Empfang_TabellenVorhanden(QSqlDatabase db);
 // Removes the receipts stored before `vor` on `db`; the number removed, -1 on

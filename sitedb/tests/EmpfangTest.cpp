@@ -4,13 +4,27 @@
 // receipts older than the kept months go at the next opening.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sqlite3.h>
 
 #include "sitedb/Datenbank.h"
 #include "sitedb/Empfang.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Schema.h"
 #include "sitedb/tests/DatenbankTestHilfen.h"
+#include "testsupport/Anweisungsspur.h"
 #include "testsupport/Ausgangszeilen.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
@@ -171,6 +185,134 @@ TEST(Empfangstabellen, EinAusgangOhneAnspruchsspaltenBekommtSieUndBleibtFuerDieF
     EXPECT_EQ(gelesen, (QStringList{"1|1,wartet", "2|2,alt"}));
     ASSERT_TRUE(ausfuehren(QStringLiteral("DELETE FROM SMS_Ausgang WHERE ID = 1")));
     EXPECT_EQ(inhalt(QStringLiteral("SMS_Ausgang")), QStringList{"2|2,alt|<null>|<null>"});
+    EXPECT_TRUE(ui.messages().empty()) << ui.messageTexts().join('|').toStdString();
+}
+
+namespace {
+
+// Two programs opening one file, each on a connection of its own: threads
+// here, released at one instant. Whenever one of them waits for the write
+// lock or comes to add a column, `ereignis` learns it.
+struct ZweiOeffnungen {
+    std::mutex m;
+    std::condition_variable cv;
+    int losgelassen = 0;  // threads ready to begin
+    int amAnfuegen = 0;   // threads come to add a column
+    bool wartetAufSperre = false;
+
+    void ereignis(const std::function<void()> &was) {
+        const std::lock_guard<std::mutex> l(m);
+        was();
+        cv.notify_all();
+    }
+    template <typename Bedingung>
+    void warte(Bedingung b) {
+        std::unique_lock<std::mutex> l(m);
+        cv.wait_for(l, std::chrono::seconds(30), b);
+    }
+
+    // SQLite's wait for a lock another connection holds, as the busy
+    // timeout would wait, telling the other thread that it waits.
+    static int beschaeftigt(void *p, int versuch) {
+        auto *z = static_cast<ZweiOeffnungen *>(p);
+        z->ereignis([z] { z->wartetAufSperre = true; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return versuch < 20000;
+    }
+
+    // Empfang_TabellenAnlegen on both connections of the file `pfad` at
+    // once; what each returned.
+    std::array<bool, 2> laufe(const QString &pfad) {
+        std::array<bool, 2> ok{false, false};
+        std::vector<std::thread> faeden;
+        for (int i = 0; i < 2; ++i) {
+            faeden.emplace_back([this, i, &ok, pfad] {
+                const QString name = QStringLiteral("oeffnung-%1").arg(i);
+                {
+                    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                    db.setDatabaseName(pfad);
+                    if (db.open()) {
+                        sqlite3_busy_handler(schema::nativeHandle(db), &beschaeftigt, this);
+                        ereignis([this] { ++losgelassen; });
+                        warte([this] { return losgelassen == 2; });
+                        ok[size_t(i)] = Empfang_TabellenAnlegen(db);
+                    }
+                    db.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+        }
+        for (std::thread &t : faeden)
+            t.join();
+        return ok;
+    }
+};
+
+}  // namespace
+
+// Two programs open a database of the earlier version at one instant, each
+// bringing its outbox up to date: both succeed, the claim columns are added
+// once (no ALTER of a column there already, none that fails) and the
+// waiting row stays. So it goes however their steps fall: released at once
+// again and again, and with the one that comes first to add a column held
+// there until the other is on its way (come to add one as well, or waiting
+// for the write lock), as by a pause before the ALTER.
+TEST(Empfangstabellen, ZweiProgrammeErweiternEinenAusgangDerFrueherenVersionZugleich) {
+    testsupport::ScopedFakeUi ui;
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TABLE SMS_Ausgang")));
+    ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TABLE SMS_Ausgang (ID INTEGER PRIMARY KEY "
+                                          "AUTOINCREMENT, Satz TEXT NOT NULL)")));
+    ASSERT_TRUE(ausfuehren(QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES ('1,wartet')")));
+    const QString vorlage = db.path();
+    DB_Schliessen();
+
+    const struct {
+        const char *fall;
+        bool angehalten;  // the first held before its ALTER
+        int versuche;
+    } faelle[] = {
+        {"held before the ALTER", true, 3},
+        {"at once", false, 20},
+    };
+    for (const auto &f : faelle) {
+        for (int versuch = 0; versuch < f.versuche; ++versuch) {
+            SCOPED_TRACE(std::string(f.fall) + " " + std::to_string(versuch));
+            QTemporaryDir dir;
+            const QString pfad = dir.filePath(QStringLiteral("standort.mdb"));
+            ASSERT_TRUE(QFile::copy(vorlage, pfad));
+            ZweiOeffnungen z;
+            if (f.angehalten)
+                Empfang_SetVorDemSpaltenAnfuegen([&z] {
+                    bool erster = false;
+                    z.ereignis([&] { erster = ++z.amAnfuegen == 1; });
+                    if (erster)
+                        z.warte([&z] { return z.amAnfuegen == 2 || z.wartetAufSperre; });
+                });
+            testsupport::Anweisungsspur spur(testsupport::Anweisungsspur::AlleNeuen);
+            ASSERT_TRUE(spur.alleNeuen());
+            const std::array<bool, 2> ok = z.laufe(pfad);
+            Empfang_SetVorDemSpaltenAnfuegen({});
+            EXPECT_TRUE(ok[0]);
+            EXPECT_TRUE(ok[1]);
+            QStringList aenderungen;
+            for (const auto &a : spur.anweisungen())
+                if (a.text.startsWith(QLatin1String("ALTER")))
+                    aenderungen << a.text;
+            EXPECT_EQ(aenderungen,
+                      (QStringList{"ALTER TABLE SMS_Ausgang ADD COLUMN Programm TEXT",
+                                   "ALTER TABLE SMS_Ausgang ADD COLUMN Beansprucht TEXT"}));
+
+            Programm.sDBPath = pfad;
+            ASSERT_TRUE(Oeffne_Datenbank());
+            EXPECT_EQ(spalten(QStringLiteral("SMS_Ausgang")),
+                      (QStringList{"ID", "Satz", "Programm", "Beansprucht"}));
+            EXPECT_EQ(inhalt(QStringLiteral("SMS_Ausgang")),
+                      QStringList{"1|1,wartet|<null>|<null>"});
+            DB_Schliessen();
+        }
+    }
     EXPECT_TRUE(ui.messages().empty()) << ui.messageTexts().join('|').toStdString();
 }
 
