@@ -203,16 +203,17 @@ int main(int argc, char **argv) {
         });
     }
 
-    platform::setFixedNow(jetzt);
     testsupport::FakeUi ui;
     platform::Ui *vorherUi = platform::setUi(&ui);
     testsupport::FakeMainServices dienste;
     setMainServices(&dienste);
 
     // As the program: the folder's program lock; another program that holds
-    // it keeps the modem and the queues.
+    // it keeps the modem and the queues. Taken on the system's clock, as the
+    // program takes it; the run's fixed clock holds from then on.
     platform::ProgramLock laeuft(ordner, QStringLiteral("corvane"));
     const bool ordnerEigen = GSM_TakeProgramFolder(laeuft);
+    platform::setFixedNow(jetzt);
     Programm.sAppPath = ordner + QLatin1Char('/');
     Programm.sKonsfakPfad = ordner + QStringLiteral("/Konsfak");
     Programm.sDBPath = datenbank;
