@@ -265,16 +265,22 @@ std::optional<QList<AusgangsSatz>> Ausgang_Lesen() {
 std::optional<QList<AusgangsSatz>> Ausgang_Beanspruchen(const AusgangsAnspruch &anspruch,
                                                         const QDateTime &verfallen,
                                                         const QDateTime &erneuern,
-                                                        AusgangsSchritt *gescheitert) {
+                                                        AusgangsSchritt *gescheitert,
+                                                        AusgangsUmfang umfang) {
     const auto scheitern = [&](AusgangsSchritt schritt) {
         if (gescheitert)
             *gescheitert = schritt;
         return std::nullopt;
     };
-    const QString frei = QStringLiteral(
-        "(Programm IS NULL OR Programm = '' OR Beansprucht IS NULL OR Beansprucht < ? OR "
-        "(Programm = ? AND Beansprucht < ?))");
-    const QVariantList freiWerte = {utcText(verfallen), anspruch.programm, utcText(erneuern)};
+    const bool alle = umfang == AusgangsUmfang::Frei;
+    const QString frei =
+        alle ? QStringLiteral(
+                   "(Programm IS NULL OR Programm = '' OR Beansprucht IS NULL OR Beansprucht < ? "
+                   "OR (Programm = ? AND Beansprucht < ?))")
+             : QStringLiteral("(Programm = ? AND Beansprucht < ?)");
+    QVariantList freiWerte = {anspruch.programm, utcText(erneuern)};
+    if (alle)
+        freiWerte.prepend(utcText(verfallen));
     bool freieDa = false;
     std::optional<QList<AusgangsSatz>> saetze = ausgangLesen(frei, freiWerte, &freieDa);
     if (!saetze)
@@ -299,6 +305,21 @@ std::optional<QList<AusgangsSatz>> Ausgang_Beanspruchen(const AusgangsAnspruch &
     if (!t.commit())
         return scheitern(AusgangsSchritt::Beanspruchen);
     return saetze;
+}
+
+bool Ausgang_Freigeben(const QString &programm, const QList<qint64> &ids) {
+    if (ids.isEmpty())
+        return true;
+    DbTransaktion t(dbMain());
+    if (!t.ok())
+        return false;
+    GemerkteAnweisung q(dbMain(),
+                        QStringLiteral("UPDATE SMS_Ausgang SET Programm = NULL, "
+                                       "Beansprucht = NULL WHERE ID = ? AND Programm = ?"));
+    for (qint64 id : ids)
+        if (!q.ausfuehren({id, programm}))
+            return false;
+    return t.commit();
 }
 
 bool Ausgang_Entfernen(qint64 id) {

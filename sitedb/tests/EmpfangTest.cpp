@@ -29,6 +29,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScopedNow.h"
+#include "testsupport/Zeitfaelle.h"
 
 using namespace dbtest;
 
@@ -327,61 +328,103 @@ const QString kAndere = QStringLiteral("buero-2:/opt/corvane");
 // claims (a NULL or an empty one, or one without a time), one whose claim
 // is older than the limit, one of its own whose claim is due for renewal.
 // A row another program claimed within the limit (just within it too) stays
-// that program's, and an own claim not yet due stays as it was. The rows
-// are all given back, each with its program.
+// that program's, and an own claim not yet due stays as it was. A program
+// that cannot send claims none of the first three kinds and renews its
+// own. The rows are all given back, each with its program. The times are
+// told in local time and kept in UTC, in UTC and in other zones, across
+// their clock changes.
 TEST(Empfangstabellen, EinProgrammBeanspruchtNurWasIhmFreiSteht) {
+    for (const testsupport::Zeitfall &z : testsupport::kZeitfaelle) {
+        for (const AusgangsUmfang umfang : {AusgangsUmfang::Frei, AusgangsUmfang::NurEigene}) {
+            const testsupport::ImZeitfall zeitfall(z);
+            const bool alle = umfang == AusgangsUmfang::Frei;
+            SCOPED_TRACE(zeitfall.name() + (alle ? ", every row free" : ", its own alone"));
+            FixtureDb db;
+            ASSERT_TRUE(db.ok());
+            const QDateTime jetzt = zeitfall.jetzt();
+            const QDateTime verfallen = jetzt.addDays(-14);
+            const QDateTime erneuern = jetzt.addSecs(-3600);
+            const QString ich = kIch + '|' + zeitfall.utc();
+            const auto zeit = [](const QDateTime &t) { return testsupport::ausgangsZeit(t); };
+            const struct {
+                const char *satz;
+                QVariant programm;
+                QVariant zeit;
+                QString danach;  // the row's program and time after the claim
+                bool nurFrei;    // claimed only as every row free
+            } faelle[] = {
+                {"1,frei", QVariant(), QVariant(), ich, true},
+                {"2,leer", QString(""), zeit(jetzt.addDays(-1)), ich, true},
+                {"3,ohne Zeit", kAndere, QVariant(), ich, true},
+                {"4,verfallen", kAndere, zeit(verfallen.addSecs(-1)), ich, true},
+                {"5,gerade noch", kAndere, zeit(verfallen), kAndere + '|' + zeit(verfallen), false},
+                {"6,des anderen", kAndere, zeit(jetzt.addSecs(-5)),
+                 kAndere + '|' + zeit(jetzt.addSecs(-5)), false},
+                {"7,eigen faellig", kIch, zeit(erneuern.addSecs(-1)), ich, false},
+                {"8,eigen frisch", kIch, zeit(erneuern), kIch + '|' + zeit(erneuern), false},
+            };
+            QStringList erwartet;
+            for (const auto &f : faelle) {
+                ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(QLatin1String(f.satz), f.programm,
+                                                                  f.zeit))
+                    << f.satz;
+                erwartet << QLatin1String(f.satz) + QLatin1Char('|') +
+                                (alle || !f.nurFrei ? f.danach
+                                                    : f.programm.toString() + QLatin1Char('|') +
+                                                          f.zeit.toString());
+            }
+
+            const std::optional<QList<AusgangsSatz>> zeilen =
+                Ausgang_Beanspruchen({kIch, jetzt}, verfallen, erneuern, nullptr, umfang);
+            ASSERT_TRUE(zeilen.has_value());
+            EXPECT_EQ(testsupport::ausgangMitAnspruechen(), erwartet);
+            QStringList gegeben;
+            for (const AusgangsSatz &a : *zeilen)
+                gegeben << a.satz + QLatin1Char('|') + a.programm;
+            QStringList ohneZeit;
+            for (const QString &e : erwartet)
+                ohneZeit << e.section(QLatin1Char('|'), 0, 1);
+            EXPECT_EQ(gegeben, ohneZeit);
+            if (!alle)
+                continue;
+
+            // Claimed then by the other program: every row the first claimed
+            // stays the first's; of its own, the one due is renewed.
+            ASSERT_TRUE(Ausgang_Beanspruchen({kAndere, jetzt}, verfallen, erneuern).has_value());
+            erwartet[4] = "5,gerade noch|" + kAndere + '|' + zeitfall.utc();
+            EXPECT_EQ(testsupport::ausgangMitAnspruechen(), erwartet);
+        }
+    }
+}
+
+// A program that cannot send gives the rows it claimed free again, those
+// named and only its own; a row another program holds stays that one's. A
+// refused change leaves every row as it was.
+TEST(Empfangstabellen, EinProgrammGibtSeineZeilenFrei) {
     FixtureDb db;
     ASSERT_TRUE(db.ok());
-    const QDateTime jetzt(QDate(2024, 9, 15), QTime(12, 0), Qt::UTC);
-    const QDateTime verfallen = jetzt.addDays(-14);
-    const QDateTime erneuern = jetzt.addSecs(-3600);
-    const struct {
-        const char *satz;
-        QVariant programm;
-        QVariant zeit;
-        QString danach;  // the row's program and time after the claim
-    } faelle[] = {
-        {"1,frei", QVariant(), QVariant(), kIch + '|' + testsupport::ausgangsZeit(jetzt)},
-        {"2,leer", QString(""), testsupport::ausgangsZeit(jetzt.addDays(-1)),
-         kIch + '|' + testsupport::ausgangsZeit(jetzt)},
-        {"3,ohne Zeit", kAndere, QVariant(), kIch + '|' + testsupport::ausgangsZeit(jetzt)},
-        {"4,verfallen", kAndere, testsupport::ausgangsZeit(verfallen.addSecs(-1)),
-         kIch + '|' + testsupport::ausgangsZeit(jetzt)},
-        {"5,gerade noch", kAndere, testsupport::ausgangsZeit(verfallen),
-         kAndere + '|' + testsupport::ausgangsZeit(verfallen)},
-        {"6,des anderen", kAndere, testsupport::ausgangsZeit(jetzt.addSecs(-5)),
-         kAndere + '|' + testsupport::ausgangsZeit(jetzt.addSecs(-5))},
-        {"7,eigen faellig", kIch, testsupport::ausgangsZeit(erneuern.addSecs(-1)),
-         kIch + '|' + testsupport::ausgangsZeit(jetzt)},
-        {"8,eigen frisch", kIch, testsupport::ausgangsZeit(erneuern),
-         kIch + '|' + testsupport::ausgangsZeit(erneuern)},
-    };
-    QStringList erwartet;
-    for (const auto &f : faelle) {
-        ASSERT_TRUE(
-            testsupport::ausgangszeileMitAnspruch(QLatin1String(f.satz), f.programm, f.zeit))
-            << f.satz;
-        erwartet << QLatin1String(f.satz) + QLatin1Char('|') + f.danach;
-    }
+    const QDateTime jetzt(QDate(2024, 9, 15), QTime(12, 0));
+    const QString zeit = testsupport::ausgangsZeit(jetzt);
+    ASSERT_TRUE(Ausgang_Eintragen(QStringLiteral("1,eigen"), {kIch, jetzt}));
+    ASSERT_TRUE(Ausgang_Eintragen(QStringLiteral("2,eigen bleibt"), {kIch, jetzt}));
+    ASSERT_TRUE(Ausgang_Eintragen(QStringLiteral("3,fremd"), {kAndere, jetzt}));
+    const QList<AusgangsSatz> zeilen = Ausgang_Lesen().value_or(QList<AusgangsSatz>());
+    ASSERT_EQ(zeilen.size(), 3);
+    const QList<qint64> ids = {zeilen[0].id, zeilen[2].id};
 
-    // Told in local time, kept in UTC.
-    const std::optional<QList<AusgangsSatz>> zeilen =
-        Ausgang_Beanspruchen({kIch, jetzt.toLocalTime()}, verfallen, erneuern);
-    ASSERT_TRUE(zeilen.has_value());
-    EXPECT_EQ(testsupport::ausgangMitAnspruechen(), erwartet);
-    QStringList gegeben;
-    for (const AusgangsSatz &a : *zeilen)
-        gegeben << a.satz + QLatin1Char('|') + a.programm;
-    QStringList ohneZeit;
-    for (const QString &e : erwartet)
-        ohneZeit << e.section(QLatin1Char('|'), 0, 1);
-    EXPECT_EQ(gegeben, ohneZeit);
+    ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TRIGGER fest BEFORE UPDATE ON SMS_Ausgang "
+                                          "BEGIN SELECT RAISE(ABORT, 'fest'); END")));
+    const QStringList vorher = testsupport::ausgangMitAnspruechen();
+    EXPECT_FALSE(Ausgang_Freigeben(kIch, ids));
+    EXPECT_EQ(testsupport::ausgangMitAnspruechen(), vorher);
+    ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TRIGGER fest")));
 
-    // Claimed then by the other program: every row the first claimed stays
-    // the first's; of its own, the one due is renewed.
-    ASSERT_TRUE(Ausgang_Beanspruchen({kAndere, jetzt}, verfallen, erneuern).has_value());
-    erwartet[4] = "5,gerade noch|" + kAndere + '|' + testsupport::ausgangsZeit(jetzt);
-    EXPECT_EQ(testsupport::ausgangMitAnspruechen(), erwartet);
+    EXPECT_TRUE(Ausgang_Freigeben(kIch, ids));
+    EXPECT_EQ(testsupport::ausgangMitAnspruechen(),
+              (QStringList{"1,eigen||", "2,eigen bleibt|" + kIch + '|' + zeit,
+                           "3,fremd|" + kAndere + '|' + zeit}));
+    EXPECT_EQ(inhalt(QStringLiteral("SMS_Ausgang")).first(),
+              QStringLiteral("%1|1,eigen|<null>|<null>").arg(zeilen[0].id));
 }
 
 // With nothing free to the program the rows are only read: while another
