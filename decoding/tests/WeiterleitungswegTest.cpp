@@ -730,8 +730,17 @@ TEST(Weiterleitungsweg, AProgramWhoseModemDoesNotRunClaimsNothing) {
             ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4934,eigen gereiht"), gereihtSchluessel));
             ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(alle[0])));
 
+            testsupport::LogCapture log("corvane.decoding");
             for (int i = 0; i < 3 * kAusgangPause; ++i)
                 loop.receiveStep();
+            // Given free: the row of the earlier run alone, once; the
+            // message's forwards were never claimed.
+            EXPECT_EQ(log.lines.filter(QStringLiteral("given free")).size(), 1)
+                << log.lines.join('\n').toStdString();
+            EXPECT_TRUE(log.lines.filter(QStringLiteral("given free"))
+                            .value(0)
+                            .startsWith(QStringLiteral("1 ")))
+                << log.lines.join('\n').toStdString();
             EXPECT_EQ(GSM_RcvQueueCount(), 0);
             EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), 1);
             QStringList erwartet = {
