@@ -997,7 +997,7 @@ QStringList sendedateiVon(const QString &ordner) {
     return inhalt;
 }
 
-bool sqlAuf(ProzessAnlage &a, const QString &text) {
+bool sqlAuf(const QString &text) {
     QSqlQuery q(dbMain());
     const bool ok = q.exec(text);
     EXPECT_TRUE(ok) << text.toStdString() << ": " << q.lastError().text().toStdString();
@@ -1056,12 +1056,12 @@ TEST(KillCampaign, AProgramWithoutAModemLeavesEveryForwardToTheOneThatSends) {
         ASSERT_TRUE(a.db.connect());
         QStringList ausgangVorher;
         if (fruehereVersion) {
-            ASSERT_TRUE(sqlAuf(a, QStringLiteral("DROP TABLE SMS_Ausgang")));
-            ASSERT_TRUE(sqlAuf(a, QStringLiteral("CREATE TABLE SMS_Ausgang (ID INTEGER PRIMARY KEY "
-                                                 "AUTOINCREMENT, Satz TEXT NOT NULL)")));
+            ASSERT_TRUE(sqlAuf(QStringLiteral("DROP TABLE SMS_Ausgang")));
+            ASSERT_TRUE(sqlAuf(QStringLiteral("CREATE TABLE SMS_Ausgang (ID INTEGER PRIMARY KEY "
+                                              "AUTOINCREMENT, Satz TEXT NOT NULL)")));
             for (const QString &s : alt) {
-                ASSERT_TRUE(sqlAuf(
-                    a, QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES ('%1')").arg(s)));
+                ASSERT_TRUE(
+                    sqlAuf(QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES ('%1')").arg(s)));
                 ausgangVorher << s + QStringLiteral("||");
             }
         } else {
@@ -1122,11 +1122,11 @@ TEST(KillCampaign, TwoProgramsOpeningAnOlderDatabaseAtOnceBothStart) {
         ProzessAnlage a;
         ASSERT_TRUE(a.ok);
         ASSERT_TRUE(a.db.connect());
-        ASSERT_TRUE(sqlAuf(a, QStringLiteral("DROP TABLE SMS_Ausgang")));
-        ASSERT_TRUE(sqlAuf(a, QStringLiteral("CREATE TABLE SMS_Ausgang (ID INTEGER PRIMARY KEY "
-                                             "AUTOINCREMENT, Satz TEXT NOT NULL)")));
-        ASSERT_TRUE(sqlAuf(a, QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES "
-                                             "('491717654321,wartet')")));
+        ASSERT_TRUE(sqlAuf(QStringLiteral("DROP TABLE SMS_Ausgang")));
+        ASSERT_TRUE(sqlAuf(QStringLiteral("CREATE TABLE SMS_Ausgang (ID INTEGER PRIMARY KEY "
+                                          "AUTOINCREMENT, Satz TEXT NOT NULL)")));
+        ASSERT_TRUE(sqlAuf(QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES "
+                                          "('491717654321,wartet')")));
         DB_Schliessen();
         QTemporaryDir zweiterOrdner;
         ASSERT_TRUE(kopiereBaum(a.app.path(), zweiterOrdner.path()));
