@@ -157,6 +157,19 @@ TEST(Empfangstabellen, KomprimierungBehaeltSie) {
     EXPECT_EQ(Ausgang_Lesen().value_or(QList<AusgangsSatz>()).size(), 1);
 }
 
+namespace {
+
+// The outbox of dbMain as an earlier version made it (ID and Satz alone),
+// a row waiting in it.
+void ausgangDerFrueherenVersion() {
+    ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TABLE SMS_Ausgang")));
+    ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TABLE SMS_Ausgang (ID INTEGER PRIMARY KEY "
+                                          "AUTOINCREMENT, Satz TEXT NOT NULL)")));
+    ASSERT_TRUE(ausfuehren(QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES ('1,wartet')")));
+}
+
+}  // namespace
+
 // The outbox of an earlier version (ID and Satz alone, a row waiting in it)
 // gets the claim columns at the opening, its row kept and claimed by none;
 // the statements of that version still work on it.
@@ -164,10 +177,7 @@ TEST(Empfangstabellen, EinAusgangOhneAnspruchsspaltenBekommtSieUndBleibtFuerDieF
     testsupport::ScopedFakeUi ui;
     FixtureDb db;
     ASSERT_TRUE(db.ok());
-    ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TABLE SMS_Ausgang")));
-    ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TABLE SMS_Ausgang (ID INTEGER PRIMARY KEY "
-                                          "AUTOINCREMENT, Satz TEXT NOT NULL)")));
-    ASSERT_TRUE(ausfuehren(QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES ('1,wartet')")));
+    ASSERT_NO_FATAL_FAILURE(ausgangDerFrueherenVersion());
     EXPECT_FALSE(Empfang_TabellenVorhanden(dbMain()));
 
     ASSERT_TRUE(Oeffne_Datenbank());
@@ -262,10 +272,7 @@ TEST(Empfangstabellen, ZweiProgrammeErweiternEinenAusgangDerFrueherenVersionZugl
     testsupport::ScopedFakeUi ui;
     FixtureDb db;
     ASSERT_TRUE(db.ok());
-    ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TABLE SMS_Ausgang")));
-    ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TABLE SMS_Ausgang (ID INTEGER PRIMARY KEY "
-                                          "AUTOINCREMENT, Satz TEXT NOT NULL)")));
-    ASSERT_TRUE(ausfuehren(QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES ('1,wartet')")));
+    ASSERT_NO_FATAL_FAILURE(ausgangDerFrueherenVersion());
     const QString vorlage = db.path();
     DB_Schliessen();
 
