@@ -227,10 +227,10 @@ std::optional<QList<AusgangsSatz>> ausgangLesen(const QString &frei, const QVari
                                                 bool *freieDa) {
     QList<AusgangsSatz> saetze;
     QSqlQuery q(dbMain());
-    if (!SqlAusfuehren(
-            q,
-            QStringLiteral("SELECT ID, Satz, Programm, %1 FROM SMS_Ausgang ORDER BY ID").arg(frei),
-            freiWerte))
+    if (!SqlAusfuehren(q,
+                       QStringLiteral("SELECT ID, Satz, Programm, %1 FROM SMS_Ausgang ORDER BY ID")
+                           .arg(frei),
+                       freiWerte))
         return std::nullopt;
     while (q.next()) {
         saetze.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});

@@ -482,8 +482,7 @@ struct Strecke : Anlage {
     // shown.
     bool alles_erledigt() const {
         return sim.storedIndexes().isEmpty() && GSM_RcvQueueCount() == 0 &&
-               GSM_SendQueueCount() == 0 && !MainFlags.bNeueDaten &&
-               gsm::driver().Gsm.iPendingCmd == 0;
+               GSM_SendQueueCount() == 0 && !MainFlags.bNeueDaten && gsm::driver().Gsm.iPendingCmd == 0;
     }
 
     // Ticks until everything is done and then through two more whole cycles

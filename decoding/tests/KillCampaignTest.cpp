@@ -22,11 +22,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSysInfo>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -957,9 +957,8 @@ TEST(KillCampaign, TwoOfficesOnOneDatabaseSendEachForwardOnce) {
         EXPECT_EQ(zeilen, verweigert ? int(ref.weiterleitungen.size()) : 0);
         // A program: its computer and folder.
         for (const QString &ordner : {a.app.path(), zweiterOrdner.path()}) {
-            const QString programm =
-                QSysInfo::machineHostName() + QLatin1Char(':') +
-                QDir::toNativeSeparators(QFileInfo(ordner).canonicalFilePath());
+            const QString programm = QSysInfo::machineHostName() + QLatin1Char(':') +
+                                     QDir::toNativeSeparators(QFileInfo(ordner).canonicalFilePath());
             // The keys its send queue's file holds, as that program loads them.
             const QString vorher = Programm.sAppPath;
             Programm.sAppPath = ordner + QLatin1Char('/');
