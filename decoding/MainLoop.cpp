@@ -30,6 +30,11 @@ MainLoop::MainLoop() {
     // it).
     GSM_SetReceiptCheck(
         [](const QString &key) { return !DB_MainVerliehen() && Nachricht_Gespeichert(key); });
+    // Forwards are claimed only while the modem runs: switched on, this
+    // program's (not another's from the same folder) and answering.
+    Weiterleitungsweg_SetSendbereit([this] {
+        return m_modemActive && !GSM_FolderElsewhere() && GSM_GetModemState() == GSM_MODEM_READY;
+    });
     Empfang_StoerungVergessen();
     Weiterleitungsweg_Zuruecksetzen();
 }
@@ -37,6 +42,7 @@ MainLoop::MainLoop() {
 MainLoop::~MainLoop() {
     GSM_SetRecordingHandler({});
     GSM_SetReceiptCheck({});
+    Weiterleitungsweg_SetSendbereit({});
 }
 
 void MainLoop::tick() {

@@ -36,7 +36,9 @@
 // either, as its receipt check reads dbMain; a message on the SIM stays
 // there and a queued SMS waits until the next tick after the commit.
 //
-// While a MainLoop exists, a recording that a data call wrote into "Download"
+// While a MainLoop exists, the forward's road claims outbox rows only while
+// the modem runs (switched on and answering, Weiterleitungsweg.h); a
+// recording that a data call wrote into "Download"
 // is handed to the recording decoder (Dekodiere_Registrierung), and the
 // driver asks the receipts (Nachricht_Gespeichert) before it queues a message
 // from the modem. A recording that ends while an import runs is decoded by

@@ -9,7 +9,9 @@
 #include <QSet>
 #include <QSysInfo>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -158,11 +160,27 @@ struct Weg {
     QString programm;
     // Programs whose rows a move left to them, logged once each.
     QSet<QString> fremdeGemeldet;
+    // Whether the last move could send (Weiterleitungsweg_SetSendbereit).
+    bool sendbereit = false;
+    // Rows of no program left for want of a modem, logged until a move
+    // can send again.
+    bool ohneModemGemeldet = false;
 };
 
 Weg &weg() {
     static Weg w;
     return w;
+}
+
+std::function<bool()> &sendbereitFrage() {
+    static std::function<bool()> f;
+    return f;
+}
+
+// Whether this program can send now.
+bool sendbereit() {
+    const std::function<bool()> &f = sendbereitFrage();
+    return !f || f();
 }
 
 // The file SQLite has open as dbMain; empty when none is open.
@@ -370,7 +388,8 @@ bool Weiterleitung_Abgeben(const QString &satz) {
         std::optional<DbOhneLog> ohneLog;
         if (w.eintragenVerweigert)
             ohneLog.emplace();
-        ok = Ausgang_Eintragen(satz, anspruchJetzt());
+        // Claimed by this program only when it can send it.
+        ok = Ausgang_Eintragen(satz, sendbereit() ? anspruchJetzt() : AusgangsAnspruch());
     }
     if (ok) {
         ++nachricht->imAusgang;
@@ -402,18 +421,48 @@ void Weiterleitungen_NachDemCommit(const WeiterleitungenDerNachricht &w) {
 namespace {
 
 // The outbox's rows, those free to this program claimed for it first (those
-// of a program gone for long too); nothing when they cannot be read or
-// claimed, which is told (meldeStoerung) by what `wache` saw first.
-std::optional<QList<AusgangsSatz>>
-beanspruche(const AusgangsAnspruch &anspruch, const QByteArray &datei, const DbFehlerWache &wache) {
+// of a program gone for long too; with AusgangsUmfang::NurEigene only its
+// own are renewed); nothing when they cannot be read or claimed, which is
+// told (meldeStoerung) by what `wache` saw first.
+std::optional<QList<AusgangsSatz>> beanspruche(const AusgangsAnspruch &anspruch,
+                                               AusgangsUmfang umfang, const QByteArray &datei,
+                                               const DbFehlerWache &wache) {
     AusgangsSchritt schritt = AusgangsSchritt::Lesen;
-    std::optional<QList<AusgangsSatz>> zeilen =
-        Ausgang_Beanspruchen(anspruch, anspruch.zeit.addDays(-kAnspruchVerfaelltNachTagen),
-                             anspruch.zeit.addSecs(-60 * kAnspruchErneuernNachMinuten), &schritt);
+    std::optional<QList<AusgangsSatz>> zeilen = Ausgang_Beanspruchen(
+        anspruch, anspruch.zeit.addDays(-kAnspruchVerfaelltNachTagen),
+        anspruch.zeit.addSecs(-60 * kAnspruchErneuernNachMinuten), &schritt, umfang);
     if (!zeilen)
         meldeStoerung(schritt == AusgangsSchritt::Lesen ? Stoerung::Lesen : Stoerung::Beanspruchen,
                       wache.erster(), datei);
     return zeilen;
+}
+
+// A program that cannot send: its rows whose keys the send queue does not
+// know (claimed as a message was stored while the modem ran, or before the
+// modem stopped) are given free to a program that can send them, and count
+// as no program's from then on. Those it knows stay its own, to be sent
+// once its modem runs. Rows that cannot be given free now stay out of this
+// move; false then (told by what `wache` saw first).
+bool gibFrei(QList<AusgangsSatz> &zeilen, const QString &programm, const OffeneDatenbank &db,
+             const QMultiHash<QString, QString> &bekannteZeilen, const QByteArray &datei,
+             const DbFehlerWache &wache) {
+    QList<qint64> frei;
+    for (const AusgangsSatz &a : std::as_const(zeilen))
+        if (a.programm == programm &&
+            !bekannteZeilen.contains(Schluessel::von(a, db.teil()).zeile()))
+            frei << a.id;
+    if (frei.isEmpty())
+        return true;
+    const bool ok = Ausgang_Freigeben(programm, frei);
+    if (ok)
+        qCInfo(lcDecoding) << frei.size()
+                           << "outbox rows claimed before are given free: the modem does not run";
+    else
+        meldeStoerung(Stoerung::Beanspruchen, wache.erster(), datei);
+    for (AusgangsSatz &a : zeilen)
+        if (frei.contains(a.id))
+            a.programm.clear();
+    return ok;
 }
 
 // Every row there by its key's row part, whoever claimed it: the keys of a
@@ -425,7 +474,13 @@ QSet<QString> vorhandeneZeilen(const QList<AusgangsSatz> &zeilen, const OffeneDa
     QSet<QString> vorhanden;
     for (const AusgangsSatz &a : zeilen) {
         vorhanden.insert(Schluessel::von(a, db.teil()).zeile());
-        if (a.programm != programm && !w.fremdeGemeldet.contains(a.programm)) {
+        if (a.programm.isEmpty()) {
+            if (!w.sendbereit && !w.ohneModemGemeldet)
+                qCInfo(lcDecoding)
+                    << "outbox rows of no program are left to a program that can send:"
+                    << "the modem does not run";
+            w.ohneModemGemeldet = !w.sendbereit;
+        } else if (a.programm != programm && !w.fremdeGemeldet.contains(a.programm)) {
             w.fremdeGemeldet.insert(a.programm);
             qCInfo(lcDecoding).noquote()
                 << "outbox rows claimed by" << a.programm << "are left to it";
@@ -517,13 +572,20 @@ int Weiterleitungen_Einreihen() {
     const DbOhneLog ohneLog;
     const DbFehlerWache wache;
     const AusgangsAnspruch anspruch = anspruchJetzt();
-    const std::optional<QList<AusgangsSatz>> zeilen = beanspruche(anspruch, datei, wache);
+    // Only a program that can send claims rows; one that cannot keeps the
+    // rows of the records its send queue holds.
+    w.sendbereit = sendbereit();
+    std::optional<QList<AusgangsSatz>> zeilen = beanspruche(
+        anspruch, w.sendbereit ? AusgangsUmfang::Frei : AusgangsUmfang::NurEigene, datei, wache);
     if (!zeilen)
         return 0;
     const OffeneDatenbank db{Empfang_Kennung(), pfadTeil(datei)};
     const GsmSendKeys bekannt = GSM_SendKeys();
+    const QMultiHash<QString, QString> bekannteZeilen = schluesselJeZeile(bekannt);
+    const bool freigegeben =
+        w.sendbereit || gibFrei(*zeilen, anspruch.programm, db, bekannteZeilen, datei, wache);
     const QSet<QString> vorhanden = vorhandeneZeilen(*zeilen, db, anspruch.programm);
-    Bewegung b = reiheEigeneEin(*zeilen, anspruch.programm, db, schluesselJeZeile(bekannt));
+    Bewegung b = reiheEigeneEin(*zeilen, anspruch.programm, db, bekannteZeilen);
 
     b.loslassen << ohneZeile(bekannt, db, vorhanden);
     nichtOffene(bekannt, db, b.loslassen, b.behalten);
@@ -534,9 +596,9 @@ int Weiterleitungen_Einreihen() {
 
     if (b.verweigert)
         meldeStoerung(Stoerung::Loeschen, *b.verweigert, datei);
-    else
+    else if (freigegeben)
         stoerungVorbei();
-    w.rest = b.voll || b.nichtInDerDatei || b.verweigert.has_value();
+    w.rest = b.voll || b.nichtInDerDatei || b.verweigert.has_value() || !freigegeben;
     return b.bewegt;
 }
 
@@ -550,8 +612,14 @@ void Weiterleitungen_Nachsehen() {
         w.datei.clear();
         return;
     }
-    if (datei != w.datei || (w.rest && --w.pause <= 0))
+    // A modem that has come to run (or stopped) changes what is this
+    // program's to move.
+    if (datei != w.datei || sendbereit() != w.sendbereit || (w.rest && --w.pause <= 0))
         Weiterleitungen_Einreihen();
+}
+
+void Weiterleitungsweg_SetSendbereit(std::function<bool()> frage) {
+    sendbereitFrage() = std::move(frage);
 }
 
 void Weiterleitungsweg_Zuruecksetzen() {

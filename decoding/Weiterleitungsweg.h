@@ -82,6 +82,18 @@
 // from the same folder finds its claims its own again after a restart. An
 // earlier version, which knows no claims, moves every row it finds.
 //
+// Only a program that can send claims (Weiterleitungsweg_SetSendbereit: its
+// modem switched on and answering). One whose modem does not run (/MODEM=0,
+// the modem switched off or silent) leaves the outbox to a program that can
+// send: the forwards of a message it stores are written claimed by none, a
+// move claims no row and takes over none of a program gone, and a row it
+// claimed before whose key its send queue does not know is given free again
+// (kept so, it would wait for a modem that may never run). What its send
+// queue holds already (a record queued, a key of a row whose deletion was
+// refused) stays its own: the rows of those keys keep their claims, renewed,
+// and the records are sent once its modem runs. The first move after its
+// modem has come to run claims what is free then.
+//
 // The user is told once per episode, in a message that does not wait, when
 // the outbox cannot be read, its rows cannot be claimed (a refused update)
 // or cannot be deleted (the table, the database, SQLite's text and what it
@@ -94,6 +106,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 #include "sitedb/Datenbank.h"
@@ -175,6 +188,12 @@ inline constexpr int kAnspruchVerfaelltNachTagen = 14;
 // Minutes after which a move renews the claims of its rows left: often
 // enough for any clock, rarely enough not to write at every move.
 inline constexpr int kAnspruchErneuernNachMinuten = 60;
+
+// Whether this program can send now, asked by each forward written and each
+// move: only then does it claim rows (above). The main loop answers while it
+// lives (MainLoop: the modem switched on and answering). Empty (no main
+// loop, the road on its own): as a program that can send.
+void Weiterleitungsweg_SetSendbereit(std::function<bool()> frage);
 
 // Forgets what the road knows of the run (the last move, rows left, an
 // episode told): the next Weiterleitungen_Nachsehen moves the outbox. A new

@@ -5,20 +5,37 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QTemporaryFile>
 
 #include <cstdlib>
-
-#include "platform/Clock.h"
 
 namespace platform {
 
 namespace {
 
+// Now by the clock of the file system that holds `folder`: the time a file
+// written there now is given. A folder on a share gets its times from the
+// server, whose clock may differ from this machine's (and the program's
+// clock may be set to another time altogether). Where no file can be
+// written, the system clock, by which this machine's own file systems go.
+QDateTime jetztImOrdner(const QString &folder) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".zeitprobe-XXXXXX")));
+    if (probe.open()) {
+        const QDateTime jetzt = QFileInfo(probe.fileName()).lastModified();
+        if (jetzt.isValid())
+            return jetzt;
+    }
+    return QDateTime::currentDateTime();
+}
+
 // A lock file written within the last moment may be a starting program's
-// that has not locked it yet.
+// that has not locked it yet. Its time is compared with a time of the same
+// clock.
 bool geradeGeschrieben(const QString &path) {
-    const QDateTime geschrieben = QFileInfo(path).lastModified();
-    return !geschrieben.isValid() || std::abs(geschrieben.msecsTo(platform::now())) < 100;
+    const QFileInfo info(path);
+    const QDateTime geschrieben = info.lastModified();
+    return !geschrieben.isValid() ||
+           std::abs(geschrieben.msecsTo(jetztImOrdner(info.absolutePath()))) < 100;
 }
 
 // The machine the lock file names when it is not this one. A file that names

@@ -2,7 +2,10 @@
 // The lock a program holds in its program folder for as long as it runs
 // ("<folder>/<program>.lock", e.g. "corvane.lock"), so that the updater can
 // tell that the program is running and leave its files alone. A lock left
-// behind by a process that has died on this machine does not count. A lock
+// behind by a process that has died on this machine does not count; a lock
+// file written within the last 100 ms, by the clock of the file system that
+// holds it (a share's server may have a clock of its own), is a starting
+// program's and counts as held. A lock
 // whose file names another machine (a program folder on a share, run from
 // there) counts as held until the user frees it: whether that machine's
 // program still runs cannot be told from here, as many shares do not pass

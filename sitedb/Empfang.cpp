@@ -6,7 +6,13 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <optional>
+#include <utility>
+
+#include <sqlite3.h>
+
 #include "sitedb/Datenbank.h"
+#include "sitedb/Schema.h"
 
 namespace {
 
@@ -49,10 +55,73 @@ bool Empfang_TabellenVorhanden(QSqlDatabase db) {
            anspruchSpaltenDa(ausgangSpalten(db));
 }
 
+namespace {
+
+std::function<void()> &vorDemAnfuegen() {
+    static std::function<void()> f;
+    return f;
+}
+
+// A transaction that holds the write lock from its start (BEGIN IMMEDIATE),
+// waiting for it as every writer does: what it reads is what it writes on,
+// and no other connection changes that meanwhile. A transaction that reads
+// first cannot wait so: once another connection has committed since its
+// read, its first write fails (SQLITE_BUSY_SNAPSHOT), however long it
+// waits. Inside a transaction of the connection already, it is a savepoint
+// of that one, whose start decided how the lock is taken.
+class Schreibtransaktion {
+public:
+    explicit Schreibtransaktion(QSqlDatabase db) : m_db(db) {
+        sqlite3 *h = schema::nativeHandle(db);
+        if (h && sqlite3_get_autocommit(h) == 0) {
+            m_innen.emplace(db);
+            return;
+        }
+        QSqlQuery q(db);
+        m_aktiv = h && !DbFehlerWache::innersteGestoert() &&
+                  SqlAusfuehren(q, QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    ~Schreibtransaktion() {
+        sqlite3 *h = schema::nativeHandle(m_db);
+        // SQLite may have rolled it back itself after a failure.
+        if (m_aktiv && h && sqlite3_get_autocommit(h) == 0) {
+            QSqlQuery q(m_db);
+            SqlAusfuehren(q, QStringLiteral("ROLLBACK"));
+        }
+    }
+    Schreibtransaktion(const Schreibtransaktion &) = delete;
+    Schreibtransaktion &operator=(const Schreibtransaktion &) = delete;
+
+    bool ok() const { return m_innen ? m_innen->ok() : m_aktiv; }
+    bool commit() {
+        if (m_innen)
+            return m_innen->commit();
+        QSqlQuery q(m_db);
+        if (!m_aktiv || !SqlAusfuehren(q, QStringLiteral("COMMIT")))
+            return false;
+        m_aktiv = false;
+        return true;
+    }
+
+private:
+    QSqlDatabase m_db;
+    std::optional<DbTransaktion> m_innen;
+    bool m_aktiv = false;
+};
+
+}  // namespace
+
+void Empfang_SetVorDemSpaltenAnfuegen(std::function<void()> hook) {
+    vorDemAnfuegen() = std::move(hook);
+}
+
 bool Empfang_TabellenAnlegen(QSqlDatabase db) {
     if (Empfang_TabellenVorhanden(db))
         return true;
-    DbTransaktion t(db);
+    // Another program may be opening the database at the same moment: the
+    // tables and columns are looked at under the write lock, and only what
+    // is missing then is made, once.
+    Schreibtransaktion t(db);
     if (!t.ok())
         return false;
     QSqlQuery q(db);
@@ -70,11 +139,21 @@ bool Empfang_TabellenAnlegen(QSqlDatabase db) {
     const QSet<QString> spalten = ausgangSpalten(db);
     if (spalten.isEmpty())
         return false;
-    for (const auto &s : kAnspruchSpalten)
-        if (!spalten.contains(QString::fromLatin1(s.name).toLower()) &&
-            !SqlAusfuehren(q, QStringLiteral("ALTER TABLE SMS_Ausgang ADD COLUMN %1 %2")
-                                  .arg(QLatin1String(s.name), QLatin1String(s.deklaration))))
+    bool erste = true;
+    for (const auto &s : kAnspruchSpalten) {
+        if (spalten.contains(QString::fromLatin1(s.name).toLower()))
+            continue;
+        if (erste && vorDemAnfuegen())
+            vorDemAnfuegen()();
+        erste = false;
+        // One there already counts as added (inside a transaction begun
+        // before, another program may have added it since).
+        if (!SqlAusfuehren(q, QStringLiteral("ALTER TABLE SMS_Ausgang ADD COLUMN %1 %2")
+                                  .arg(QLatin1String(s.name), QLatin1String(s.deklaration))) &&
+            !q.lastError().databaseText().contains(QLatin1String("duplicate column name"),
+                                                   Qt::CaseInsensitive))
             return false;
+    }
     return t.commit();
 }
 
@@ -186,16 +265,22 @@ std::optional<QList<AusgangsSatz>> Ausgang_Lesen() {
 std::optional<QList<AusgangsSatz>> Ausgang_Beanspruchen(const AusgangsAnspruch &anspruch,
                                                         const QDateTime &verfallen,
                                                         const QDateTime &erneuern,
-                                                        AusgangsSchritt *gescheitert) {
+                                                        AusgangsSchritt *gescheitert,
+                                                        AusgangsUmfang umfang) {
     const auto scheitern = [&](AusgangsSchritt schritt) {
         if (gescheitert)
             *gescheitert = schritt;
         return std::nullopt;
     };
-    const QString frei = QStringLiteral(
-        "(Programm IS NULL OR Programm = '' OR Beansprucht IS NULL OR Beansprucht < ? OR "
-        "(Programm = ? AND Beansprucht < ?))");
-    const QVariantList freiWerte = {utcText(verfallen), anspruch.programm, utcText(erneuern)};
+    const bool alle = umfang == AusgangsUmfang::Frei;
+    const QString frei =
+        alle ? QStringLiteral(
+                   "(Programm IS NULL OR Programm = '' OR Beansprucht IS NULL OR Beansprucht < ? "
+                   "OR (Programm = ? AND Beansprucht < ?))")
+             : QStringLiteral("(Programm = ? AND Beansprucht < ?)");
+    QVariantList freiWerte = {anspruch.programm, utcText(erneuern)};
+    if (alle)
+        freiWerte.prepend(utcText(verfallen));
     bool freieDa = false;
     std::optional<QList<AusgangsSatz>> saetze = ausgangLesen(frei, freiWerte, &freieDa);
     if (!saetze)
@@ -220,6 +305,21 @@ std::optional<QList<AusgangsSatz>> Ausgang_Beanspruchen(const AusgangsAnspruch &
     if (!t.commit())
         return scheitern(AusgangsSchritt::Beanspruchen);
     return saetze;
+}
+
+bool Ausgang_Freigeben(const QString &programm, const QList<qint64> &ids) {
+    if (ids.isEmpty())
+        return true;
+    DbTransaktion t(dbMain());
+    if (!t.ok())
+        return false;
+    GemerkteAnweisung q(dbMain(),
+                        QStringLiteral("UPDATE SMS_Ausgang SET Programm = NULL, "
+                                       "Beansprucht = NULL WHERE ID = ? AND Programm = ?"));
+    for (qint64 id : ids)
+        if (!q.ausfuehren({id, programm}))
+            return false;
+    return t.commit();
 }
 
 bool Ausgang_Entfernen(qint64 id) {

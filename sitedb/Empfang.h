@@ -22,15 +22,23 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Months a receipt is kept.
 inline constexpr int kEmpfangAufbewahrungMonate = 6;
 
 // Creates the two tables on `db` when they are missing and adds the claim
-// columns to an outbox made without them, in one transaction. True when
-// they exist afterwards.
+// columns to an outbox made without them, in one transaction that takes the
+// write lock first (waiting for it as every write does) and looks at the
+// tables and columns under it: programs opening the database at the same
+// moment each find it as the one before left it, and what is missing is
+// made once. True when they exist afterwards.
 bool Empfang_TabellenAnlegen(QSqlDatabase db);
+// Called inside that transaction right before the first missing column is
+// added: for tests that let another program open the database meanwhile.
+// Empty (the default): nothing.
+void Empfang_SetVorDemSpaltenAnfuegen(std::function<void()> hook);
 // Whether both tables exist on `db`, the outbox with its claim columns.
 bool Empfang_TabellenVorhanden(QSqlDatabase db);
 // Removes the receipts stored before `vor` on `db`; the number removed, -1 on
@@ -74,18 +82,29 @@ enum class AusgangsSchritt {
     Lesen,
     Beanspruchen,
 };
+// What Ausgang_Beanspruchen claims.
+enum class AusgangsUmfang {
+    Frei,       // every row free to the program
+    NurEigene,  // its own rows alone, renewed: a program that cannot send now
+};
 // The waiting records, oldest first, after `anspruch.programm` has claimed
 // for itself at `anspruch.zeit`, in one write transaction that reads them
 // again, every row free to it: a row no program claims, one whose claim was
 // made before `verfallen` (its program gone for long), and one of its own
 // claimed before `erneuern` (renewed, so that it does not fall to another
-// while the program runs). A row another program claimed since `verfallen`
-// stays that program's. When no row is free, the rows are only read (no
-// write). None when they cannot be read or claimed: then `gescheitert`,
-// where given, says which.
-std::optional<QList<AusgangsSatz>> Ausgang_Beanspruchen(const AusgangsAnspruch &anspruch,
-                                                        const QDateTime &verfallen,
-                                                        const QDateTime &erneuern,
-                                                        AusgangsSchritt *gescheitert = nullptr);
+// while the program runs). With AusgangsUmfang::NurEigene only the last:
+// the rows of no program and those of a program gone stay as they are. A
+// row another program claimed since `verfallen` stays that program's. When
+// no row is free, the rows are only read (no write). None when they cannot
+// be read or claimed: then `gescheitert`, where given, says which.
+std::optional<QList<AusgangsSatz>>
+Ausgang_Beanspruchen(const AusgangsAnspruch &anspruch, const QDateTime &verfallen,
+                     const QDateTime &erneuern, AusgangsSchritt *gescheitert = nullptr,
+                     AusgangsUmfang umfang = AusgangsUmfang::Frei);
+// Gives the rows `ids` that `programm` claimed free again (claimed by none,
+// as a row of an earlier version), in one write transaction: a program
+// that cannot send keeps no claim. A row another program holds now stays
+// its. False when they cannot be changed.
+bool Ausgang_Freigeben(const QString &programm, const QList<qint64> &ids);
 // Removes one record from the outbox.
 bool Ausgang_Entfernen(qint64 id);

@@ -146,6 +146,7 @@ TEST(EmpfangBeiStoerung, DieSendewarteschlangeImEmpfangsschrittWirdOhneWartenGem
     Anlage a;
     ASSERT_TRUE(a.ok);
     MainLoop loop;
+    const LaufendesModem modem(loop);
     platform::vergissGemeldete();
     ASSERT_TRUE(verlegeProgrammordner(a.app.path(), fs.pfad()));
     // Two records: the receive queue's file stays (a file removed would give
@@ -204,6 +205,7 @@ TEST(EmpfangBeiStoerung, DerBerichtEinerDateiBleibtWennDieNachrichtWartet) {
     const gsmtest::LogFailureMessages protokollfehler;
     platform::vergissGemeldete();
     MainLoop loop;
+    const LaufendesModem modem(loop);
     ASSERT_TRUE(verlegeProgrammordner(a.app.path(), fs.pfad()));
     ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(standardNachrichten()[0])));
     ASSERT_TRUE(fs.fuelle(0));
@@ -300,6 +302,7 @@ public:
         // commit, so a write can fail in the middle of a message.
         EXPECT_TRUE(QSqlQuery(dbMain()).exec(QStringLiteral("PRAGMA cache_size=1")));
         MainLoop loop;
+        const LaufendesModem modem(loop);
         for (const SimSms &n : nachrichten)
             EXPECT_TRUE(GSM_PutRcvQueue(empfangssatz(n)));
 

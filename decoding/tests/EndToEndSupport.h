@@ -343,10 +343,13 @@ struct Referenz {
     QStringList weiterleitungen;
 };
 
-inline Referenz referenz(const std::vector<SimSms> &nachrichten) {
+// `uhr`: the program's clock then, when not the tests' own (jetzt()).
+inline Referenz referenz(const std::vector<SimSms> &nachrichten, const QDateTime &uhr = {}) {
     Referenz r;
     Anlage a;
     EXPECT_TRUE(a.ok);
+    if (uhr.isValid())
+        a.uhr.set(uhr);
     for (const SimSms &n : nachrichten)
         Dekodiere_SDU(n.sdu());
     r.bestand = bestand();
@@ -376,6 +379,23 @@ inline void resetModem() {
     GSM_SetDataCallTimeoutHandler({});
     GSM_ResetDataCall();
 }
+
+// While it lives, the main loop's modem runs as far as the forward's road
+// asks (switched on, the driver answering), without a modem step: the
+// program can send, so it claims the outbox's rows.
+class LaufendesModem {
+public:
+    explicit LaufendesModem(MainLoop &loop) : m_vorher(gsm::driver().Gsm.ModemState) {
+        loop.setModemActive(true);
+        gsm::driver().Gsm.ModemState = GSM_MODEM_READY;
+    }
+    ~LaufendesModem() { gsm::driver().Gsm.ModemState = m_vorher; }
+    LaufendesModem(const LaufendesModem &) = delete;
+    LaufendesModem &operator=(const LaufendesModem &) = delete;
+
+private:
+    GsmModemState m_vorher;
+};
 
 // The road: a site, the simulated modem at the far end of a pty, the driver
 // on QSerialPortLink with the modem input parser, and the main loop. Each

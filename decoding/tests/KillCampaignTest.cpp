@@ -25,6 +25,7 @@
 #include <QSysInfo>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -38,7 +39,9 @@
 #include "platform/KillPoint.h"
 #include "platform/ProgramLock.h"
 #include "sitedb/Empfang.h"
+#include "testsupport/Ausgangszeilen.h"
 #include "testsupport/KleinesDateisystem.h"
+#include "testsupport/ScopedZeitzone.h"
 
 using namespace e2e;
 
@@ -970,5 +973,184 @@ TEST(KillCampaign, TwoOfficesOnOneDatabaseSendEachForwardOnce) {
             zeilenVon.remove(programm);
         }
         EXPECT_TRUE(zeilenVon.isEmpty()) << zeilenVon.firstKey().toStdString();
+    }
+}
+
+namespace {
+
+// The keys and records the send queue's file of the program folder `ordner`
+// holds, as that program loads them: "W" for each waiting record, "K" for
+// each key; empty when it holds none.
+QStringList sendedateiVon(const QString &ordner) {
+    const QString vorher = Programm.sAppPath;
+    Programm.sAppPath = ordner + QLatin1Char('/');
+    GSM_LoadSendQueue();
+    QStringList inhalt;
+    for (int i = 1; i <= GSM_SendQueueCount(); ++i)
+        inhalt << QStringLiteral("W ") + GSM_SendSlot(i);
+    const GsmSendKeys schluessel = GSM_SendKeys();
+    for (const QString &k : schluessel.waiting + schluessel.sent)
+        inhalt << QStringLiteral("K ") + k;
+    Programm.sAppPath = vorher;
+    GSM_LoadSendQueue();
+    return inhalt;
+}
+
+bool sqlAuf(const QString &text) {
+    QSqlQuery q(dbMain());
+    const bool ok = q.exec(text);
+    EXPECT_TRUE(ok) << text.toStdString() << ": " << q.lastError().text().toStdString();
+    return ok;
+}
+
+}  // namespace
+
+// Two offices on one site database, the program of one without a modem (as
+// with /MODEM=0), in a zone other than UTC. Its last run with the modem took
+// the sensors' messages from its SIM into its receive queue; started
+// without the modem, it stores them alone, and claims nothing: the forwards
+// it writes, the rows of the outbox it finds (of the earlier version, or of
+// an office gone for 15 days) wait for a program that can send, its send
+// queue's file holds nothing, its modem is not touched, and nobody is told
+// anything. Then both run side by side: the one with the modem sends every
+// forward once, and the outbox is empty at the end.
+TEST(KillCampaign, AProgramWithoutAModemLeavesEveryForwardToTheOneThatSends) {
+    const testsupport::ScopedZeitzone zone("Europe/Berlin");
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(9);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    const Referenz ref = referenz(verschieden);
+    ASSERT_GE(ref.weiterleitungen.size(), 4);
+    const QStringList alt = {QStringLiteral("491717654321,alt 1"),
+                             QStringLiteral("491717654322,alt 2"),
+                             QStringLiteral("491717654323,alt 3")};
+    const QString gegangen = QStringLiteral("BUERO-NORD:C:\\Corvane");
+    const QString vor15Tagen = testsupport::ausgangsZeit(jetzt().addDays(-15));
+    const QStringList ohneModem = {QStringLiteral("--no-modem"), QStringLiteral("--max-ticks")};
+    for (const bool fruehereVersion : {true, false}) {
+        SCOPED_TRACE(fruehereVersion ? "an outbox of the earlier version"
+                                     : "the rows of an office gone for 15 days");
+        ProzessAnlage a;
+        ASSERT_TRUE(a.ok);
+        QTemporaryDir zweiterOrdner;
+        ASSERT_TRUE(kopiereBaum(a.app.path(), zweiterOrdner.path()));
+        const QString b = zweiterOrdner.path();
+        testsupport::SimModem simB;
+        ASSERT_TRUE(simB.isOpen());
+        simB.setSimPin(QStringLiteral("1234"));
+        simB.setSimCapacity(int(verschieden.size()) + 10);
+        for (size_t i = 0; i < verschieden.size(); ++i) {
+            SimSms n = verschieden[i];
+            n.slot = int(i) + 1;
+            simB.storeSms(n.slot, n.pdu(), n.gelesen);
+        }
+        const Lauf empfangen =
+            starteNebeneinander(a, {{b,
+                                     &simB,
+                                     {QStringLiteral("--hold-decoding"),
+                                      QStringLiteral("--max-ticks"), QStringLiteral("300")}}})[0];
+        ASSERT_EQ(empfangen.code, 3) << empfangen.ausgabe.toStdString();
+        ASSERT_TRUE(simB.storedIndexes().isEmpty());
+        const qsizetype befehle = simB.commands().size();
+
+        ASSERT_TRUE(a.db.connect());
+        QStringList ausgangVorher;
+        if (fruehereVersion) {
+            ASSERT_TRUE(sqlAuf(QStringLiteral("DROP TABLE SMS_Ausgang")));
+            ASSERT_TRUE(sqlAuf(QStringLiteral("CREATE TABLE SMS_Ausgang (ID INTEGER PRIMARY KEY "
+                                              "AUTOINCREMENT, Satz TEXT NOT NULL)")));
+            for (const QString &s : alt) {
+                ASSERT_TRUE(
+                    sqlAuf(QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES ('%1')").arg(s)));
+                ausgangVorher << s + QStringLiteral("||");
+            }
+        } else {
+            for (const QString &s : alt) {
+                ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(s, gegangen, vor15Tagen));
+                ausgangVorher << s + QLatin1Char('|') + gegangen + QLatin1Char('|') + vor15Tagen;
+            }
+        }
+        DB_Schliessen();
+
+        // Without the modem, alone.
+        const Lauf allein =
+            starteNebeneinander(a, {{b, &simB, ohneModem + QStringList{QStringLiteral("100")}}})[0];
+        EXPECT_EQ(allein.code, 3) << allein.ausgabe.toStdString();
+        EXPECT_FALSE(allein.ausgabe.contains(QStringLiteral("MELDUNG:")))
+            << allein.ausgabe.toStdString();
+        EXPECT_FALSE(allein.ausgabe.contains(QStringLiteral("HINWEIS:")))
+            << allein.ausgabe.toStdString();
+        ASSERT_TRUE(a.db.connect());
+        EXPECT_EQ(bestand(), ref.bestand);
+        EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), int(verschieden.size()));
+        QStringList ausgang = ausgangVorher;
+        for (const QString &w : ref.weiterleitungen)
+            ausgang << kMobil + w.mid(w.indexOf(QLatin1Char(','))) + QStringLiteral("||");
+        EXPECT_EQ(sortiert(testsupport::ausgangMitAnspruechen()), sortiert(ausgang));
+        DB_Schliessen();
+        EXPECT_EQ(sendedateiVon(b), QStringList());
+        EXPECT_EQ(simB.commands().size(), befehle);
+
+        // Side by side with the program that can send.
+        const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
+        const std::vector<Lauf> laeufe =
+            starteNebeneinander(a, {{a.app.path(), &a.sim, langsam},
+                                    {b, &simB, ohneModem + QStringList{QStringLiteral("20000")}}});
+        for (const Lauf &l : laeufe) {
+            ASSERT_TRUE(l.beendet);
+            EXPECT_EQ(l.code, 0) << l.ausgabe.toStdString();
+        }
+        EXPECT_EQ(sortiert(a.sim.sentPdus()), weiterleitungsPdus(ref.weiterleitungen + alt, 1));
+        EXPECT_TRUE(simB.sentPdus().isEmpty());
+        EXPECT_EQ(simB.commands().size(), befehle);
+        ASSERT_TRUE(a.db.connect());
+        EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 0);
+        DB_Schliessen();
+        EXPECT_EQ(sendedateiVon(b), QStringList());
+    }
+}
+
+// Two programs started at one instant on a database of the earlier version
+// (an outbox without the claim columns), each pausing before it adds a
+// column, as a slow disk or a busy machine would (long enough for the other
+// to come to the same step meanwhile): both open the database and go on,
+// neither is told it lacks exclusive access, and the outbox has its columns
+// once, its rows kept.
+TEST(KillCampaign, TwoProgramsOpeningAnOlderDatabaseAtOnceBothStart) {
+    for (int versuch = 0; versuch < 3; ++versuch) {
+        SCOPED_TRACE(versuch);
+        ProzessAnlage a;
+        ASSERT_TRUE(a.ok);
+        ASSERT_TRUE(a.db.connect());
+        ASSERT_TRUE(sqlAuf(QStringLiteral("DROP TABLE SMS_Ausgang")));
+        ASSERT_TRUE(sqlAuf(QStringLiteral("CREATE TABLE SMS_Ausgang (ID INTEGER PRIMARY KEY "
+                                          "AUTOINCREMENT, Satz TEXT NOT NULL)")));
+        ASSERT_TRUE(sqlAuf(QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES "
+                                          "('491717654321,wartet')")));
+        DB_Schliessen();
+        QTemporaryDir zweiterOrdner;
+        ASSERT_TRUE(kopiereBaum(a.app.path(), zweiterOrdner.path()));
+        testsupport::SimModem zweiteSim;
+        ASSERT_TRUE(zweiteSim.isOpen());
+        const QStringList argumente = {QStringLiteral("--no-modem"), QStringLiteral("--max-ticks"),
+                                       QStringLiteral("1"), QStringLiteral("--pause-before-alter"),
+                                       QStringLiteral("300")};
+        const std::vector<Lauf> laeufe = starteNebeneinander(
+            a, {{a.app.path(), &a.sim, argumente}, {zweiterOrdner.path(), &zweiteSim, argumente}});
+        for (const Lauf &l : laeufe) {
+            ASSERT_TRUE(l.beendet);
+            EXPECT_EQ(l.code, 3) << l.ausgabe.toStdString();
+            EXPECT_FALSE(l.ausgabe.contains(QStringLiteral("MELDUNG:"))) << l.ausgabe.toStdString();
+        }
+        ASSERT_TRUE(a.db.connect());
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA table_info(SMS_Ausgang)")));
+        QStringList spalten;
+        while (q.next())
+            spalten << q.value(1).toString();
+        EXPECT_EQ(spalten, (QStringList{"ID", "Satz", "Programm", "Beansprucht"}));
+        EXPECT_EQ(testsupport::ausgangMitAnspruechen(),
+                  QStringList{QStringLiteral("491717654321,wartet||")});
+        q = QSqlQuery();
+        DB_Schliessen();
     }
 }

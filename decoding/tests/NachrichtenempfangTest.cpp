@@ -35,6 +35,7 @@ protected:
 
     Anlage anlage;
     MainLoop loop;
+    const LaufendesModem modem{loop};
 };
 
 TEST_F(EmpfangTest, AMessageIsStoredOnceAndReadInAgainOnPurpose) {
@@ -182,6 +183,7 @@ TEST_F(EmpfangTest, ForwardsLeftInTheOutboxAreQueuedByTheNextRun) {
     ASSERT_TRUE(Ausgang_Eintragen(QStringLiteral("491717654321,Nr=1")));
     ASSERT_TRUE(Ausgang_Eintragen(QStringLiteral("kein-nummer")));
     MainLoop neu;
+    const LaufendesModem modemNeu(neu);
     EXPECT_FALSE(neu.receiveStep());
     ASSERT_EQ(GSM_SendQueueCount(), 1);
     EXPECT_EQ(GSM_SendSlot(1), QStringLiteral("491717654321,Nr=1"));

@@ -18,6 +18,7 @@
 #include "sitedb/Empfang.h"
 #include "testsupport/Ausgangszeilen.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Zeitfaelle.h"
 
 using namespace e2e;
 
@@ -198,6 +199,7 @@ TEST(Weiterleitungsweg, KeyedForwardsAcrossADatabaseSwitchAndWithoutADatabase) {
     ASSERT_EQ(refB.weiterleitungen.size(), 1);
     Strecke s;
     ASSERT_TRUE(s.ok);
+    const LaufendesModem modem(s.loop);
     const QString pfadA = s.db.path();
     ASSERT_TRUE(sql(kBleibt));
 
@@ -267,6 +269,7 @@ TEST(Weiterleitungsweg, RowsLeftWaitForADatabaseAndAreMovedOnceOneIsOpen) {
     Anlage a;
     ASSERT_TRUE(a.ok);
     MainLoop loop;
+    const LaufendesModem modem(loop);
     while (GSM_SendQueueCount() < SMS_QUEUE_CAPACITY)
         ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,x")));
     ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(standardNachrichten()[0])));
@@ -454,6 +457,7 @@ TEST(Weiterleitungsweg, AMessageWhoseForwardTheOutboxRefusesWaitsWithItsForwards
     Anlage a;
     ASSERT_TRUE(a.ok);
     MainLoop loop;
+    const LaufendesModem modem(loop);
     ASSERT_TRUE(sql(QStringLiteral("CREATE TRIGGER nimmtNicht BEFORE INSERT ON SMS_Ausgang "
                                    "BEGIN SELECT RAISE(ABORT, 'nimmt nichts'); END")));
     ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(alle[0])));
@@ -515,124 +519,256 @@ QStringList gereiht() {
 
 }  // namespace
 
+namespace {
+
+using testsupport::ImZeitfall;
+using testsupport::kZeitfaelle;
+using testsupport::Zeitfall;
+
+// The program's clock of the site `a` set to the moment of `z`, in local
+// time.
+void stelleUhr(Anlage &a, const ImZeitfall &z) {
+    a.uhr.set(z.jetzt());
+    EXPECT_EQ(testsupport::ausgangsZeit(platform::now()), z.utc());
+    EXPECT_EQ(platform::now().timeSpec(), Qt::LocalTime);
+}
+
+}  // namespace
+
 // Rows in the outbox of a database other programs use too: a row another
 // program claimed is left to it, not queued, not deleted, its claim as it
 // was, as long as that program claimed or renewed it within the limit (a
 // second short of it too); once the limit has passed it is taken over. A
 // row no program claims (an earlier version wrote it) and one this program
 // claimed in an earlier run are its own. What it takes is queued once and
-// deleted, claimed by it until then.
+// deleted, claimed by it until then. In UTC and in other zones, across
+// their clock changes.
 TEST(Weiterleitungsweg, ARowAnotherProgramClaimedIsLeftToItUntilThatProgramIsGoneForLong) {
-    Anlage a;
-    ASSERT_TRUE(a.ok);
-    const QString ich = diesesProgramm(a);
-    const QString anderes = QStringLiteral("BUERO-SUED:C:\\Corvane");
-    const QDateTime grenze = jetzt().addDays(-kAnspruchVerfaelltNachTagen);
-    const struct {
-        QString satz;
-        QVariant programm;
-        QVariant zeit;
-        bool genommen;
-    } faelle[] = {
-        {QStringLiteral("4930,eben beansprucht"), anderes, testsupport::ausgangsZeit(jetzt()),
-         false},
-        {QStringLiteral("4931,knapp vor der Grenze"), anderes,
-         testsupport::ausgangsZeit(grenze.addSecs(1)), false},
-        {QStringLiteral("4932,Grenze erreicht"), anderes, testsupport::ausgangsZeit(grenze), false},
-        {QStringLiteral("4933,Grenze vorbei"), anderes,
-         testsupport::ausgangsZeit(grenze.addSecs(-1)), true},
-        {QStringLiteral("4934,von keinem"), QVariant(), QVariant(), true},
-        {QStringLiteral("4935,eigener Lauf vorher"), ich,
-         testsupport::ausgangsZeit(jetzt().addDays(-30)), true},
-    };
-    QStringList bleiben;
-    QStringList genommen;
-    for (const auto &f : faelle) {
-        ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(f.satz, f.programm, f.zeit));
-        if (f.genommen)
-            genommen << f.satz;
-        else
-            bleiben << f.satz + QLatin1Char('|') + f.programm.toString() + QLatin1Char('|') +
-                           f.zeit.toString();
+    for (const Zeitfall &z : kZeitfaelle) {
+        const ImZeitfall zeitfall(z);
+        SCOPED_TRACE(zeitfall.name());
+        Anlage a;
+        ASSERT_TRUE(a.ok);
+        stelleUhr(a, zeitfall);
+        const QString ich = diesesProgramm(a);
+        const QString anderes = QStringLiteral("BUERO-SUED:C:\\Corvane");
+        const QDateTime jetzt = platform::now();
+        const QDateTime grenze = jetzt.addDays(-kAnspruchVerfaelltNachTagen);
+        const struct {
+            QString satz;
+            QVariant programm;
+            QVariant zeit;
+            bool genommen;
+        } faelle[] = {
+            {QStringLiteral("4930,eben beansprucht"), anderes, testsupport::ausgangsZeit(jetzt),
+             false},
+            {QStringLiteral("4931,knapp vor der Grenze"), anderes,
+             testsupport::ausgangsZeit(grenze.addSecs(1)), false},
+            {QStringLiteral("4932,Grenze erreicht"), anderes, testsupport::ausgangsZeit(grenze),
+             false},
+            {QStringLiteral("4933,Grenze vorbei"), anderes,
+             testsupport::ausgangsZeit(grenze.addSecs(-1)), true},
+            {QStringLiteral("4934,von keinem"), QVariant(), QVariant(), true},
+            {QStringLiteral("4935,eigener Lauf vorher"), ich,
+             testsupport::ausgangsZeit(jetzt.addDays(-30)), true},
+        };
+        QStringList bleiben;
+        QStringList genommen;
+        for (const auto &f : faelle) {
+            ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(f.satz, f.programm, f.zeit));
+            if (f.genommen)
+                genommen << f.satz;
+            else
+                bleiben << f.satz + QLatin1Char('|') + f.programm.toString() + QLatin1Char('|') +
+                               f.zeit.toString();
+        }
+        ASSERT_TRUE(sql(kBleibt));
+        // This program queued the first row once and sent it, before the
+        // other took it over: its key stays while the row is there.
+        const QString frueherEigen = schluessel(ersteZeile(), faelle[0].satz, kennung());
+        sendedatei("\\k" + frueherEigen.toLatin1() + " \r\n");
+
+        EXPECT_EQ(Weiterleitungen_Einreihen(), genommen.size());
+        EXPECT_EQ(gereiht(), genommen);
+        EXPECT_EQ(GSM_SendKeys().sent, QStringList{frueherEigen});
+        QStringList erwartet = bleiben;
+        for (const QString &g : genommen)
+            erwartet << g + QLatin1Char('|') + ich + QLatin1Char('|') + zeitfall.utc();
+        EXPECT_EQ(sortiert(testsupport::ausgangMitAnspruechen()), sortiert(erwartet));
+        // Each taken row waits with its key; a row left has none here.
+        EXPECT_EQ(GSM_SendKeys().waiting.size(), genommen.size());
+
+        // Moved again: nothing more queued. Without the refusal the taken
+        // rows go, the others stay.
+        EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
+        ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER bleibt")));
+        EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
+        EXPECT_EQ(gereiht(), genommen);
+        EXPECT_EQ(sortiert(testsupport::ausgangMitAnspruechen()), sortiert(bleiben));
+        GSM_LoadSendQueue();
+        EXPECT_EQ(GSM_SendKeys().sent, QStringList{frueherEigen});
+        // Told only that the rows could not be deleted while they could not.
+        const QStringList hinweise = ausgangsHinweise(a.ui);
+        ASSERT_EQ(hinweise.size(), 1) << hinweise.join('|').toStdString();
+        EXPECT_TRUE(hinweise[0].contains(QStringLiteral("lässt sich nicht leeren")));
     }
-    ASSERT_TRUE(sql(kBleibt));
-    // This program queued the first row once and sent it, before the other
-    // took it over: its key stays while the row is there.
-    const QString frueherEigen = schluessel(ersteZeile(), faelle[0].satz, kennung());
-    sendedatei("\\k" + frueherEigen.toLatin1() + " \r\n");
-
-    EXPECT_EQ(Weiterleitungen_Einreihen(), genommen.size());
-    EXPECT_EQ(gereiht(), genommen);
-    EXPECT_EQ(GSM_SendKeys().sent, QStringList{frueherEigen});
-    QStringList erwartet = bleiben;
-    for (const QString &g : genommen)
-        erwartet << g + QLatin1Char('|') + ich + QLatin1Char('|') +
-                        testsupport::ausgangsZeit(jetzt());
-    EXPECT_EQ(sortiert(testsupport::ausgangMitAnspruechen()), sortiert(erwartet));
-    // Each taken row waits with its key; a row left has none here.
-    EXPECT_EQ(GSM_SendKeys().waiting.size(), genommen.size());
-
-    // Moved again: nothing more queued. Without the refusal the taken rows
-    // go, the others stay.
-    EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
-    ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER bleibt")));
-    EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
-    EXPECT_EQ(gereiht(), genommen);
-    EXPECT_EQ(sortiert(testsupport::ausgangMitAnspruechen()), sortiert(bleiben));
-    GSM_LoadSendQueue();
-    EXPECT_EQ(GSM_SendKeys().sent, QStringList{frueherEigen});
-    // Told only that the rows could not be deleted while they could not.
-    const QStringList hinweise = ausgangsHinweise(a.ui);
-    ASSERT_EQ(hinweise.size(), 1) << hinweise.join('|').toStdString();
-    EXPECT_TRUE(hinweise[0].contains(QStringLiteral("lässt sich nicht leeren")));
 }
 
 // The forwards of a message are claimed by the program that stores it, as
 // they are written: queued at once even where the outbox refuses every
 // change after that. While their rows stay (their deletion refused) and the
 // program runs, the claims are renewed once they are an hour old, not
-// before, so no other program takes them over.
+// before, so no other program takes them over. In UTC and in other zones,
+// the hour across their clock changes too.
 TEST(Weiterleitungsweg, AForwardIsClaimedAsItIsWrittenAndTheClaimRenewedWhileItsRowStays) {
     const std::vector<SimSms> alle = standardNachrichten();
-    const Referenz ref = referenz({alle[0]});  // two forwarded readings
-    ASSERT_EQ(ref.weiterleitungen.size(), 2);
-    Anlage a;
-    ASSERT_TRUE(a.ok);
-    MainLoop loop;
-    const QString ich = diesesProgramm(a);
-    ASSERT_TRUE(sql(kBleibt));
-    ASSERT_TRUE(sql(QStringLiteral("CREATE TRIGGER fest BEFORE UPDATE ON SMS_Ausgang "
-                                   "BEGIN SELECT RAISE(ABORT, 'Zeile fest'); END")));
-    ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(alle[0])));
-    ASSERT_TRUE(loop.receiveStep());
-    EXPECT_EQ(sortiert(gereiht()), sortiert(ref.weiterleitungen));
-    ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER fest")));
-    // Each row's program and claim time.
-    const auto angesprochen = [&](const QDateTime &zeit) {
-        return QStringList(ref.weiterleitungen.size(),
-                           ich + QLatin1Char('|') + testsupport::ausgangsZeit(zeit));
-    };
-    const auto ansprueche = [] {
-        QStringList z;
-        for (const QString &zeile : testsupport::ausgangMitAnspruechen())
-            z << zeile.section(QLatin1Char('|'), 1);
-        return z;
-    };
-    EXPECT_EQ(ansprueche(), angesprochen(jetzt()));
+    for (const Zeitfall &z : kZeitfaelle) {
+        const ImZeitfall zeitfall(z);
+        SCOPED_TRACE(zeitfall.name());
+        const Referenz ref = referenz({alle[0]}, zeitfall.jetzt());  // two forwarded readings
+        ASSERT_EQ(ref.weiterleitungen.size(), 2);
+        Anlage a;
+        ASSERT_TRUE(a.ok);
+        stelleUhr(a, zeitfall);
+        MainLoop loop;
+        const LaufendesModem modem(loop);
+        const QString ich = diesesProgramm(a);
+        ASSERT_TRUE(sql(kBleibt));
+        ASSERT_TRUE(sql(QStringLiteral("CREATE TRIGGER fest BEFORE UPDATE ON SMS_Ausgang "
+                                       "BEGIN SELECT RAISE(ABORT, 'Zeile fest'); END")));
+        ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(alle[0])));
+        ASSERT_TRUE(loop.receiveStep());
+        EXPECT_EQ(sortiert(gereiht()), sortiert(ref.weiterleitungen));
+        ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER fest")));
+        // Each row's program and claim time.
+        const auto angesprochen = [&](const QString &zeit) {
+            return QStringList(ref.weiterleitungen.size(), ich + QLatin1Char('|') + zeit);
+        };
+        const auto ansprueche = [] {
+            QStringList z;
+            for (const QString &zeile : testsupport::ausgangMitAnspruechen())
+                z << zeile.section(QLatin1Char('|'), 1);
+            return z;
+        };
+        EXPECT_EQ(ansprueche(), angesprochen(zeitfall.utc()));
 
-    const auto schritte = [&] {
-        for (int i = 0; i < 2 * kAusgangPause; ++i)
-            loop.receiveStep();
+        const auto schritte = [&] {
+            for (int i = 0; i < 2 * kAusgangPause; ++i)
+                loop.receiveStep();
+        };
+        const QDateTime knapp = platform::now().addSecs(60 * kAnspruchErneuernNachMinuten);
+        a.uhr.set(knapp);
+        schritte();
+        EXPECT_EQ(ansprueche(), angesprochen(zeitfall.utc()));
+        const QDateTime spaeter = knapp.addSecs(1);
+        a.uhr.set(spaeter);
+        schritte();
+        EXPECT_EQ(ansprueche(),
+                  angesprochen(zeitfall.utcNach(60 * kAnspruchErneuernNachMinuten + 1)));
+        EXPECT_EQ(sortiert(gereiht()), sortiert(ref.weiterleitungen));
+    }
+}
+
+// A program whose modem does not run (switched off, as with /MODEM=0; on,
+// but not answering yet or no more) leaves the outbox to a program that
+// can send, however many receive steps it runs: the forwards of a message
+// it stores are written claimed by none and not queued; a row of no
+// program (the earlier version's), one of a program gone for long and
+// one another program claimed stay as they are; a row it claimed in an
+// earlier run that its send queue never held is given free. What its send
+// queue holds stays its own: the record waits there to be sent, its row
+// deleted as usual. Nobody is told anything. Once its modem runs, the next
+// step claims and queues every free row once, the gone program's too, and
+// leaves the other's. In UTC and in other zones, across their clock
+// changes.
+TEST(Weiterleitungsweg, AProgramWhoseModemDoesNotRunClaimsNothing) {
+    const std::vector<SimSms> alle = standardNachrichten();
+    const struct {
+        const char *fall;
+        bool eingeschaltet;
+        GsmModemState zustand;
+    } modems[] = {
+        {"switched off", false, GSM_MODEM_READY},
+        {"switched on, not answering yet", true, GSM_MODEM_TESTING},
+        {"switched on, silent", true, GSM_MODEM_MISSING},
     };
-    const QDateTime knapp = jetzt().addSecs(60 * kAnspruchErneuernNachMinuten);
-    a.uhr.set(knapp);
-    schritte();
-    EXPECT_EQ(ansprueche(), angesprochen(jetzt()));
-    const QDateTime spaeter = knapp.addSecs(1);
-    a.uhr.set(spaeter);
-    schritte();
-    EXPECT_EQ(ansprueche(), angesprochen(spaeter));
-    EXPECT_EQ(sortiert(gereiht()), sortiert(ref.weiterleitungen));
+    for (const Zeitfall &z : kZeitfaelle) {
+        for (const auto &m : modems) {
+            const ImZeitfall zeitfall(z);
+            SCOPED_TRACE(zeitfall.name() + ", modem " + m.fall);
+            const Referenz ref = referenz({alle[0]}, zeitfall.jetzt());  // two forwards
+            ASSERT_EQ(ref.weiterleitungen.size(), 2);
+            Anlage a;
+            ASSERT_TRUE(a.ok);
+            stelleUhr(a, zeitfall);
+            MainLoop loop;
+            loop.setModemActive(m.eingeschaltet);
+            const GsmModemState vorher = gsm::driver().Gsm.ModemState;
+            gsm::driver().Gsm.ModemState = m.zustand;
+            const QString ich = diesesProgramm(a);
+            const QString gegangen = QStringLiteral("BUERO-NORD:C:\\Corvane");
+            const QString anderes = QStringLiteral("BUERO-SUED:C:\\Corvane");
+            const QDateTime jetzt = platform::now();
+            const QString vor15Tagen = testsupport::ausgangsZeit(jetzt.addDays(-15));
+            const QString vor2Stunden = testsupport::ausgangsZeit(jetzt.addSecs(-7200));
+            const QString vorhin = testsupport::ausgangsZeit(jetzt.addSecs(-300));
+            ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(QStringLiteral("4930,von keinem"),
+                                                              QVariant(), QVariant()));
+            ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(QStringLiteral("4931,gegangen"),
+                                                              gegangen, vor15Tagen));
+            ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(QStringLiteral("4932,anderes"),
+                                                              anderes, vorhin));
+            ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(
+                QStringLiteral("4933,eigen nie gereiht"), ich, vor2Stunden));
+            ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(QStringLiteral("4934,eigen gereiht"),
+                                                              ich, vor2Stunden));
+            // The send queue holds the last row's record from an earlier run.
+            QSqlQuery q(dbMain());
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT MAX(ID) FROM SMS_Ausgang")) && q.next());
+            const QString gereihtSchluessel = schluessel(
+                q.value(0).toLongLong(), QStringLiteral("4934,eigen gereiht"), kennung());
+            ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4934,eigen gereiht"), gereihtSchluessel));
+            ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(alle[0])));
+
+            testsupport::LogCapture log("corvane.decoding");
+            for (int i = 0; i < 3 * kAusgangPause; ++i)
+                loop.receiveStep();
+            // Given free: the row of the earlier run alone, once; the
+            // message's forwards were never claimed.
+            EXPECT_EQ(log.lines.filter(QStringLiteral("given free")).size(), 1)
+                << log.lines.join('\n').toStdString();
+            EXPECT_TRUE(log.lines.filter(QStringLiteral("given free"))
+                            .value(0)
+                            .startsWith(QStringLiteral("1 ")))
+                << log.lines.join('\n').toStdString();
+            EXPECT_EQ(GSM_RcvQueueCount(), 0);
+            EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), 1);
+            QStringList erwartet = {
+                "4930,von keinem||", "4931,gegangen|" + gegangen + '|' + vor15Tagen,
+                "4932,anderes|" + anderes + '|' + vorhin, "4933,eigen nie gereiht||"};
+            // As the forwarding row names the mobile.
+            for (const QString &w : ref.weiterleitungen)
+                erwartet << kMobil + w.mid(w.indexOf(QLatin1Char(','))) + QStringLiteral("||");
+            EXPECT_EQ(sortiert(testsupport::ausgangMitAnspruechen()), sortiert(erwartet));
+            EXPECT_EQ(gereiht(), QStringList{QStringLiteral("4934,eigen gereiht")});
+            EXPECT_EQ(GSM_SendKeys().waiting, QStringList{gereihtSchluessel});
+            EXPECT_TRUE(a.ui.calls.empty()) << a.ui.messageTexts().join('|').toStdString();
+
+            // The modem runs: every free row is claimed and queued once.
+            loop.setModemActive(true);
+            gsm::driver().Gsm.ModemState = GSM_MODEM_READY;
+            for (int i = 0; i < 3 * kAusgangPause; ++i)
+                loop.receiveStep();
+            QStringList alleGereiht = {"4934,eigen gereiht", "4930,von keinem", "4931,gegangen",
+                                       "4933,eigen nie gereiht"};
+            alleGereiht << ref.weiterleitungen;
+            EXPECT_EQ(sortiert(gereiht()), sortiert(alleGereiht));
+            EXPECT_EQ(testsupport::ausgangMitAnspruechen(),
+                      QStringList{"4932,anderes|" + anderes + '|' + vorhin});
+            EXPECT_TRUE(a.ui.calls.empty()) << a.ui.messageTexts().join('|').toStdString();
+            gsm::driver().Gsm.ModemState = vorher;
+        }
+    }
 }
 
 // The rows cannot be claimed (the outbox refuses every change; a row of an
@@ -645,6 +781,7 @@ TEST(Weiterleitungsweg, RowsThatCannotBeClaimedWaitAndAreToldOnce) {
     Anlage a;
     ASSERT_TRUE(a.ok);
     MainLoop loop;
+    const LaufendesModem modem(loop);
     ASSERT_TRUE(Ausgang_Eintragen(kSatz));
     ASSERT_TRUE(sql(QStringLiteral("CREATE TRIGGER fest BEFORE UPDATE ON SMS_Ausgang "
                                    "BEGIN SELECT RAISE(ABORT, 'Zeile fest'); END")));

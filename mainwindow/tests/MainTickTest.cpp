@@ -23,6 +23,7 @@
 #include "WindowFixture.h"
 #include "decoding/LogImport.h"
 #include "decoding/MainLoop.h"
+#include "decoding/Weiterleitungsweg.h"
 #include "dialogs/Listen.h"
 #include "gsm/DataCall.h"
 #include "gsm/Driver.h"
@@ -40,6 +41,7 @@
 #include "mainwindow/StatusPanels.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
+#include "platform/Clock.h"
 #include "platform/ProgramLock.h"
 #include "platform/UserSettings.h"
 #include "platform/ui/QtUi.h"
@@ -49,6 +51,7 @@
 #include "sitedb/Selection.h"
 #include "testsupport/Anweisungszaehler.h"
 #include "testsupport/Artifacts.h"
+#include "testsupport/Ausgangszeilen.h"
 #include "testsupport/FakeNeighbours.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/LogCapture.h"
@@ -849,6 +852,54 @@ TEST(MainTick, LogReadInWithTheModemOffIsDecodedAndShown) {
     EXPECT_EQ(q.value(0).toInt(), 2);
     EXPECT_FALSE(
         t.w.TreeView1()->findItems("4700-4799", Qt::MatchContains | Qt::MatchRecursive).isEmpty());
+}
+
+// The window's ticks with the modem off (/MODEM=0), or switched on but not
+// answering, leave the outbox to a program that can send: a row of no
+// program (the earlier version's) and one of an office gone for 15 days
+// stay as they are, and nothing is queued. With the modem ready, the same
+// ticks take both and queue each once.
+TEST(MainTick, WithoutARunningModemTheOutboxIsLeftToAProgramThatCanSend) {
+    const struct {
+        const char *fall;
+        QStringList args;
+        bool eingeschaltet;
+        GsmModemState zustand;
+        bool genommen;
+    } faelle[] = {
+        {"/MODEM=0", {"/MODEM=0"}, false, GSM_MODEM_TESTING, false},
+        {"switched on, not answering", {}, true, GSM_MODEM_TESTING, false},
+        {"switched on, silent", {}, true, GSM_MODEM_MISSING, false},
+        {"ready", {}, true, GSM_MODEM_READY, true},
+    };
+    for (const auto &c : faelle) {
+        SCOPED_TRACE(c.fall);
+        TickWindow t(c.args);
+        ASSERT_TRUE(t.loaded);
+        t.w.Timer1_Timer();
+        viewFlags().bModemAktiv = c.eingeschaltet;
+        gsm::driver().Gsm.ModemState = c.zustand;
+        const QString gegangen = QStringLiteral("BUERO-NORD:C:\\Corvane");
+        const QString vor15Tagen = testsupport::ausgangsZeit(platform::now().addDays(-15));
+        ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(QStringLiteral("4930,von keinem"),
+                                                          QVariant(), QVariant()));
+        ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(QStringLiteral("4931,gegangen"), gegangen,
+                                                          vor15Tagen));
+        const QStringList vorher = testsupport::ausgangMitAnspruechen();
+        for (int i = 0; i < 3 * kAusgangPause; ++i)
+            t.w.Timer1_Timer();
+        if (c.genommen) {
+            EXPECT_TRUE(testsupport::ausgangMitAnspruechen().isEmpty());
+            ASSERT_EQ(GSM_SendQueueCount(), 2);
+            EXPECT_EQ(GSM_SendSlot(1), QStringLiteral("4930,von keinem"));
+            EXPECT_EQ(GSM_SendSlot(2), QStringLiteral("4931,gegangen"));
+        } else {
+            EXPECT_EQ(testsupport::ausgangMitAnspruechen(), vorher);
+            EXPECT_EQ(GSM_SendQueueCount(), 0);
+        }
+        while (GSM_SendQueueCount() > 0)
+            GSM_RemoveSendSlot(1);
+    }
 }
 
 // A visible progress window is brought to the front each tick; while the

@@ -5,11 +5,15 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
+
+#include <cstdlib>
+#include <string>
 
 #include <unistd.h>
 
@@ -172,49 +176,107 @@ TEST(ProgramLock, ALockNamingAnotherMachineIsHeldUntilTheUserDeletesIt) {
     }
 }
 
+namespace {
+
+// Now by the clock of the file system that holds `folder`, worked out here:
+// the time a file written there now is given.
+QDateTime dateisystemJetzt(const QString &folder) {
+    const QString pfad = QDir(folder).filePath(QStringLiteral("uhr.probe"));
+    QFile probe(pfad);
+    EXPECT_TRUE(probe.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    probe.write("x");
+    probe.close();
+    const QDateTime jetzt = QFileInfo(pfad).lastModified();
+    QFile::remove(pfad);
+    return jetzt;
+}
+
+}  // namespace
+
 // A program starting creates its lock file and locks it a moment later.
 // A file of this machine written within the last 100 ms is left to it and
 // counts as held, though no live program holds it yet; an older one is
-// taken over. The program's clock is fixed and the file's time set.
+// taken over. The moment is measured by the clock that dated the file (the
+// file system's, whose server may be a share's with a clock of its own),
+// never by the program's: that is fixed here to other times, years or an
+// hour away, and the file's time is set by the file system's clock. A call
+// that came too late for the file still to be within its moment (a busy
+// machine) proves nothing and is made again.
 TEST(ProgramLock, AFileJustWrittenIsLeftToTheProgramStarting) {
-    testsupport::ScopedNow uhr(QDateTime(QDate(2025, 3, 14), QTime(10, 0)));
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     // Before the starting program has written it, or once it has.
     const QByteArray leer;
     const QByteArray lebend = QByteArray::number(qint64(::getpid())) + "\n" + name.toUtf8() + "\n" +
                               QSysInfo::machineHostName().toUtf8() + "\n";
     const struct {
+        const char *uhr;
+        QDateTime programm;
+    } uhren[] = {
+        {"the program's clock years back", QDateTime(QDate(2024, 3, 20), QTime(10, 0))},
+        {"the program's clock an hour ahead", QDateTime::currentDateTime().addSecs(3600)},
+        {"the program's clock an hour back", QDateTime::currentDateTime().addSecs(-3600)},
+    };
+    const struct {
         const char *fall;
         QByteArray inhalt;
-        qint64 alterMs;
+        qint64 alterMs;  // before the file system's now; negative: after it
         bool gehalten;
     } faelle[] = {
         {"empty, just now", leer, 0, true},
-        {"empty, 99 ms ago", leer, 99, true},
-        {"empty, 100 ms ago", leer, 100, false},
+        {"empty, dated 50 ms ahead", leer, -50, true},
+        {"empty, a second ago", leer, 1000, false},
         {"empty, a minute ago", leer, 60 * 1000, false},
         {"its own process, just now", lebend, 0, true},
-        {"its own process, 99 ms ago", lebend, 99, true},
-        {"its own process, 100 ms ago", lebend, 100, false},
-        {"dated 99 ms ahead", leer, -99, true},
-        {"dated 100 ms ahead", leer, -100, false},
+        {"its own process, a second ago", lebend, 1000, false},
+        {"dated a second ahead", leer, -1000, false},
     };
-    for (const auto &f : faelle) {
-        SCOPED_TRACE(f.fall);
-        QTemporaryDir dir;
-        const QString datei = ProgramLock::lockFileName(dir.path(), name);
-        writeLockFile(datei, f.inhalt, f.alterMs);
-        EXPECT_EQ(ProgramLock::isHeld(dir.path(), name), f.gehalten);
-        // The probe writes a lock it took over anew.
-        writeLockFile(datei, f.inhalt, f.alterMs);
-        ProgramLock next(dir.path(), name);
-        EXPECT_EQ(next.tryLock(), !f.gehalten);
-        if (f.gehalten) {
-            EXPECT_EQ(inhalt(datei), f.inhalt) << "the starting program's file is left alone";
-        } else {
-            EXPECT_TRUE(next.leftBehind());
-            ProgramLock second(dir.path(), name);
-            EXPECT_FALSE(second.tryLock()) << "held now by this program";
+    for (const auto &u : uhren) {
+        testsupport::ScopedNow uhr(u.programm);
+        for (const auto &f : faelle) {
+            SCOPED_TRACE(std::string(u.uhr) + ", " + f.fall);
+            QTemporaryDir dir;
+            const QString datei = ProgramLock::lockFileName(dir.path(), name);
+            // The file written `alterMs` before the file system's now; the
+            // milliseconds since then.
+            QDateTime geschrieben;
+            const auto schreibe = [&] {
+                QFile lock(datei);
+                ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                lock.write(f.inhalt);
+                ASSERT_TRUE(lock.flush());
+                geschrieben = dateisystemJetzt(dir.path()).addMSecs(-f.alterMs);
+                ASSERT_TRUE(lock.setFileTime(geschrieben, QFileDevice::FileModificationTime));
+            };
+            const auto noch = [&] {
+                return std::abs(geschrieben.msecsTo(dateisystemJetzt(dir.path()))) < 100;
+            };
+            for (int versuch = 0;; ++versuch) {
+                ASSERT_LT(versuch, 50) << "never called within the file's moment";
+                schreibe();
+                const bool gehalten = ProgramLock::isHeld(dir.path(), name);
+                if (f.gehalten && !noch())
+                    continue;
+                EXPECT_EQ(gehalten, f.gehalten);
+                break;
+            }
+            for (int versuch = 0;; ++versuch) {
+                ASSERT_LT(versuch, 50) << "never called within the file's moment";
+                schreibe();
+                ProgramLock next(dir.path(), name);
+                const bool genommen = next.tryLock();
+                if (f.gehalten && !noch())
+                    continue;
+                EXPECT_EQ(genommen, !f.gehalten);
+                if (f.gehalten) {
+                    EXPECT_EQ(inhalt(datei), f.inhalt)
+                        << "the starting program's file is left alone";
+                } else {
+                    EXPECT_TRUE(next.leftBehind());
+                    ProgramLock second(dir.path(), name);
+                    EXPECT_FALSE(second.tryLock()) << "held now by this program";
+                }
+                break;
+            }
         }
     }
 }

@@ -8,7 +8,8 @@
 //   e2e_runner <program folder> <database> <serial device> <modem type> <now>
 //              [--hold-decoding] [--kill-after-queued N] [--kill-after-deleted N]
 //              [--max-ticks N] [--kill-at NAME:N] [--full-at NAME:N]
-//              [--room-after N] [--kill-after N]
+//              [--room-after N] [--kill-after N] [--no-modem]
+//              [--pause-before-alter MS]
 //
 // <now> is the fixed clock, "yyyy-MM-ddTHH:mm:ss".
 // --hold-decoding       the main loop takes no received message
@@ -26,6 +27,14 @@
 //                       tick, so the disk stays full
 // --room-after N        removes that file N ticks after it was written
 // --kill-after N        dies N ticks after that file was written
+// --no-modem            runs as with /MODEM=0: the folder and its queues are
+//                       its own, but it opens no modem and its main loop's
+//                       modem is off; it is done once its receive queue and
+//                       the site's outbox are empty, and lets 10 ms pass
+//                       between its ticks, as the program's timer would
+// --pause-before-alter MS
+//                       the opening waits MS milliseconds right before it
+//                       adds a missing claim column to the outbox
 //
 // At its end the run writes the send queue's file when it does not hold the
 // queue, as the program does when it ends.
@@ -62,6 +71,7 @@
 #include "platform/UserSettings.h"
 #include "platform/Waiter.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Empfang.h"
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "testsupport/FakeMainServices.h"
@@ -158,6 +168,8 @@ int main(int argc, char **argv) {
     QString fullAt;
     int raumNach = 0;
     int todNach = 0;
+    bool ohneModem = false;
+    int pauseVorAnfuegen = 0;
     for (int i = 6; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--hold-decoding"))
@@ -176,6 +188,10 @@ int main(int argc, char **argv) {
             raumNach = args[++i].toInt();
         else if (a == QLatin1String("--kill-after") && i + 1 < args.size())
             todNach = args[++i].toInt();
+        else if (a == QLatin1String("--no-modem"))
+            ohneModem = true;
+        else if (a == QLatin1String("--pause-before-alter") && i + 1 < args.size())
+            pauseVorAnfuegen = args[++i].toInt();
         else
             return 2;
     }
@@ -203,20 +219,23 @@ int main(int argc, char **argv) {
         });
     }
 
-    platform::setFixedNow(jetzt);
     testsupport::FakeUi ui;
     platform::Ui *vorherUi = platform::setUi(&ui);
     testsupport::FakeMainServices dienste;
     setMainServices(&dienste);
 
     // As the program: the folder's program lock; another program that holds
-    // it keeps the modem and the queues.
+    // it keeps the modem and the queues. Taken on the system's clock, as the
+    // program takes it; the run's fixed clock holds from then on.
     platform::ProgramLock laeuft(ordner, QStringLiteral("corvane"));
     const bool ordnerEigen = GSM_TakeProgramFolder(laeuft);
+    platform::setFixedNow(jetzt);
     Programm.sAppPath = ordner + QLatin1Char('/');
     Programm.sKonsfakPfad = ordner + QStringLiteral("/Konsfak");
     Programm.sDBPath = datenbank;
     Programm.KundenProfil.clear();
+    if (pauseVorAnfuegen > 0)
+        Empfang_SetVorDemSpaltenAnfuegen([pauseVorAnfuegen] { QThread::msleep(pauseVorAnfuegen); });
     if (!Oeffne_Datenbank()) {
         for (const QString &t : ui.messageTexts())
             std::printf("MELDUNG: %s\n", t.toUtf8().constData());
@@ -233,10 +252,11 @@ int main(int argc, char **argv) {
     GSM_SetModemTyp(modemTyp);
     GSM_SetPin(QStringLiteral("1234"));
     GSM_SetSMSC(QStringLiteral("491710760000"));
-    if (ordnerEigen && !GSM_OpenModem())
+    const bool modem = ordnerEigen && !ohneModem;
+    if (modem && !GSM_OpenModem())
         return 2;
     MainLoop loop;
-    loop.setModemActive(ordnerEigen);
+    loop.setModemActive(modem);
     warten();
 
     int queued = 0;
@@ -287,6 +307,15 @@ int main(int argc, char **argv) {
 
         if (!ordnerEigen) {
             warten();
+            continue;
+        }
+        if (ohneModem) {
+            const std::optional<QList<AusgangsSatz>> ausgang = Ausgang_Lesen();
+            if (GSM_RcvQueueCount() == 0 && ausgang && ausgang->isEmpty()) {
+                ergebnis = 0;
+                break;
+            }
+            QThread::msleep(10);
             continue;
         }
         if (!toeten && !halten && ruhigeZyklen >= 3 && GSM_RcvQueueCount() == 0 &&
