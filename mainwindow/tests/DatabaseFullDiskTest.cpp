@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <functional>
 #include <iostream>
@@ -30,17 +31,23 @@
 #include "TickWindow.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/NavTree.h"
 #include "mainwindow/Settings.h"
+#include "mainwindow/StatusPanels.h"
 #include "mainwindow/ToolDispatcher.h"
 #include "platform/IniFile.h"
 #include "platform/ui/QtUi.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Sensoren.h"
 #include "testsupport/Artifacts.h"
+#include "testsupport/FixtureDb.h"
 #include "testsupport/KleinesDateisystem.h"
 #include "testsupport/ModalBox.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/SqliteStoerung.h"
 #include "testsupport/Systemursachen.h"
+#include "testsupport/WaitUntil.h"
+#include "views/engine/RecordSource.h"
 #include "views/engine/TableEngine.h"
 
 using namespace mainwindow;
@@ -349,29 +356,147 @@ TEST(DatabaseOpening, StartAtEachOpenWithEachCauseWritesOrEndsWithTheCause) {
     }
 }
 
+namespace {
+
+// What a started program shows and holds of its database: the tree's nodes
+// (key and text, in their order), the version of its schema, and which of
+// `serials` the sensor caches flag as Dualix and as doubled.
+QStringList startbild(MainWindow &w, const QList<qint32> &serials) {
+    QStringList bild;
+    for (QTreeWidgetItemIterator it(w.TreeView1()); *it; ++it)
+        bild << NavTree::key(*it) + QLatin1Char('=') + (*it)->text(0);
+    QSqlQuery q(dbMain());
+    bild << QStringLiteral("Version ") +
+                (q.exec(QStringLiteral("SELECT Version FROM Version")) && q.next()
+                     ? q.value(0).toString()
+                     : QStringLiteral("?"));
+    for (const qint32 s : serials)
+        bild << QStringLiteral("%1 DX %2 VD %3")
+                    .arg(s)
+                    .arg(sensorKanalFlags().bSensorDualix(s))
+                    .arg(sensorKanalFlags().bSensorVD(s));
+    return bild;
+}
+
+// A site database with three areas, each with an object and a point, three
+// sensors linked to them (one with the Dualix add-on, one doubled) and two
+// phone numbers, brought up to date and written back whole: its bytes.
+QByteArray siteMitDreiBereichen(const QList<qint32> &serials) {
+    FixtureDb site;
+    if (!site.ok() || serials.size() != 3)
+        return {};
+    const char *bereiche[] = {"Nord", "Süd", "Weißenfels"};
+    for (int i = 0; i < 3; ++i) {
+        const qint32 punkt =
+            site.addMesspunkt(site.addSchutzobjekt(site.addBereich(QString::fromUtf8(bereiche[i])),
+                                                   QStringLiteral("Leitung %1").arg(i + 1)),
+                              QStringLiteral("KP %1").arg(i + 1));
+        if (punkt == 0 || !site.addZuordnung(site.addSensor(serials[i]), punkt))
+            return {};
+    }
+    QSqlQuery q(dbMain());
+    if (!q.exec(QStringLiteral("UPDATE Sensoren SET DX = -1 WHERE Serial = %1").arg(serials[0])) ||
+        !q.exec(QStringLiteral("UPDATE Sensoren SET VD = -1 WHERE Serial = %1").arg(serials[1])) ||
+        site.insert(QStringLiteral("GSM"),
+                    {{QStringLiteral("Nummer"), QStringLiteral("+4917012345")},
+                     {QStringLiteral("Kommentar"), QStringLiteral("Büro")}}) == 0 ||
+        site.insert(QStringLiteral("GSM"),
+                    {{QStringLiteral("Nummer"), QStringLiteral("+4915198765")},
+                     {QStringLiteral("Kommentar"), QStringLiteral("Störungsdienst")}}) == 0)
+        return {};
+    QTemporaryDir ordner;
+    const QString kopie = ordner.filePath(QStringLiteral("site.mdb"));
+    if (!site.kopiereNach(kopie))
+        return {};
+    QFile f(kopie);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether the table of the started window `w` has read what it reads
+// (waited for, never for a time).
+bool tabelleGelesen(MainWindow &w) {
+    const views::RecordSource &d = w.engine().data();
+    return testsupport::waitUntil([&d] { return !d.isReading() && !d.zaehlt(); }, 20000);
+}
+
+// `pfad` as `inhalt` alone, without the journal files of a run before.
+void legeNeuAn(const QString &pfad, const QByteArray &inhalt) {
+    for (const char *endung : {"-wal", "-shm", "-journal"})
+        QFile::remove(pfad + QLatin1String(endung));
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(inhalt), inhalt.size());
+}
+
+}  // namespace
+
 // One read of the site database the system refuses at the start (EIO below
 // SQLite's file layer, which reports a page it cannot read as a damaged
-// database), at each read in turn, after a clean and after an unclean end:
-// the program starts, or it ends after one message naming the file and the
-// input/output error; never message 9 (no database here) nor a damaged
-// file, whatever step of the start met it.
+// database), at each read in turn of a whole start up to the tree filled
+// and the table shown, each from the same file: the database as shipped
+// after a clean and after an unclean end (its upgrade runs at the start),
+// and a site with three areas, sensors and phone numbers. The program
+// starts with everything a start without the failure shows and holds (the
+// tree's every node, the schema brought up to date, the sensor caches) and
+// without a word; or it ends after one message naming the file and the
+// input/output error, with no connection left on the file. Never message 9
+// (no database here) nor a damaged file, whatever step of the start met it;
+// never a start that goes on with a part left out.
 TEST(DatabaseOpening, StartWithAReadFailingAtEachReadNamesTheReadError) {
     const testsupport::Systemursache &eio = testsupport::systemursache(EIO);
-    for (const bool unsauber : {false, true}) {
+    const QList<qint32> serials = {4711, 100001, 250};
+    const struct {
+        const char *name;
+        bool site;
+        bool unsauber;
+    } lagen[] = {
+        {"the shipped database after a clean end", false, false},
+        {"the shipped database after an unclean end", false, true},
+        {"a site with three areas", true, false},
+    };
+    for (const auto &lage : lagen) {
+        SCOPED_TRACE(lage.name);
         WindowFixture f;
         const QString pfad = f.app.filePath("Datenbank/corvane.mdb");
+        const QByteArray vorlage =
+            lage.site ? siteMitDreiBereichen(serials) : f.app.readFile("Datenbank/corvane.mdb");
+        ASSERT_FALSE(vorlage.isEmpty());
         testsupport::SqliteStoerung schicht(pfad);
         ASSERT_TRUE(schicht.bereit());
         StartOptions o;
         o.programFolder = f.folder();
         o.exeName = QStringLiteral("corvane");
-        o.unsauberBeendet = unsauber;
+        o.unsauberBeendet = lage.unsauber;
+        // What the same start shows without a failure.
+        QStringList erwartet;
+        QString tabelle;
+        {
+            legeNeuAn(pfad, vorlage);
+            MainWindow w;
+            w.setPrintPreview(&f.print);
+            w.setScreenInfo({kSchirm, 24});
+            ASSERT_TRUE(w.Form_Load(o)) << f.ui.messageTexts().join('|').toStdString();
+            w.Timer1().stop();
+            ASSERT_TRUE(f.ui.messages().empty()) << f.ui.messageTexts().join('|').toStdString();
+            erwartet = startbild(w, serials);
+            ASSERT_TRUE(tabelleGelesen(w));
+            tabelle = w.statusPanels().text("Tabelle");
+            w.Form_Unload();
+            DB_Schliessen();
+        }
+        if (lage.site) {
+            for (const char *bereich : {"Nord", "Süd", "Weißenfels"})
+                EXPECT_TRUE(erwartet.join('|').contains(QString::fromUtf8(bereich)));
+            EXPECT_TRUE(erwartet.contains(QStringLiteral("4711 DX 1 VD 0")));
+            EXPECT_TRUE(erwartet.contains(QStringLiteral("100001 DX 0 VD 1")));
+        }
         int k = 1;
         int beendet = 0;
+        int nichtGelesen = 0;
         for (bool gestoert = true; gestoert; ++k) {
-            SCOPED_TRACE(testing::Message()
-                         << (unsauber ? "unclean end" : "clean end") << ", read " << k);
+            SCOPED_TRACE(testing::Message() << "read " << k);
             ASSERT_LT(k, 2000) << "the start never passes";
+            legeNeuAn(pfad, vorlage);
             f.ui.clear();
             MainWindow w;
             w.setPrintPreview(&f.print);
@@ -389,6 +514,21 @@ TEST(DatabaseOpening, StartWithAReadFailingAtEachReadNamesTheReadError) {
             }
             if (gestartet) {
                 w.Timer1().stop();
+                EXPECT_TRUE(texte.isEmpty()) << texte.join('|').toStdString();
+                EXPECT_EQ(startbild(w, serials).join('\n').toStdString(),
+                          erwartet.join('\n').toStdString());
+                ASSERT_TRUE(tabelleGelesen(w));
+                if (gestoert) {
+                    // The table's rows, shown as not read (in red, with
+                    // the cause) and read again when asked.
+                    ++nichtGelesen;
+                    EXPECT_TRUE(
+                        w.statusPanels().text("Tabelle").contains(QString::fromUtf8(eio.satz)))
+                        << w.statusPanels().text("Tabelle").toStdString();
+                    w.engine().aktualisiere();
+                    ASSERT_TRUE(tabelleGelesen(w));
+                }
+                EXPECT_EQ(w.statusPanels().text("Tabelle"), tabelle);
                 w.Form_Unload();
                 DB_Schliessen();
                 continue;
@@ -401,9 +541,10 @@ TEST(DatabaseOpening, StartWithAReadFailingAtEachReadNamesTheReadError) {
                 << offeneDateien(pfad).join(' ').toStdString();
         }
         EXPECT_GT(beendet, 0);
-        std::cout << "[ fault    ] EIO on one read below SQLite at each read of the start after "
-                  << (unsauber ? "an unclean" : "a clean") << " end: " << k - 1 << " reads, "
-                  << beendet << " ended" << std::endl;
+        std::cout << "[ fault    ] EIO on one read below SQLite at each read of the start of "
+                  << lage.name << ": " << k - 1 << " starts, " << beendet
+                  << " ended with the read error, " << nichtGelesen
+                  << " with the table's rows shown as not read" << std::endl;
     }
 }
 
