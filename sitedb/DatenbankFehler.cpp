@@ -1,9 +1,11 @@
 // What a failed statement means, for the user and for a later try: its
 // kind from SQLite's result code, a German sentence saying it, the last
 // failure and the watches over a piece of work.
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -300,6 +302,19 @@ int dbintern::systemFehler(sqlite3 *h, int code) {
 
 DbFehler dbintern::fehler(sqlite3 *h, int code) {
     return DB_Fehler(code, QString::fromUtf8(sqlite3_errmsg(h)), systemFehler(h, code));
+}
+
+DbFehler dbintern::lesefehlerImBefund(const QStringList &befund) {
+    static const QRegularExpression kSeite(
+        QStringLiteral("unable to get the page\\. error code=(\\d+)"));
+    for (const QString &zeile : befund) {
+        for (auto it = kSeite.globalMatch(zeile); it.hasNext();) {
+            const int code = it.next().captured(1).toInt();
+            if ((code & 0xff) == SQLITE_IOERR)
+                return DB_Fehler(code, QString::fromUtf8(sqlite3_errstr(code)));
+        }
+    }
+    return DbFehler();
 }
 
 DbFehler DB_LetzterFehler() {

@@ -101,6 +101,13 @@ private:
     quint64 m_ab = 0;
 };
 
+// A page SQLite's integrity check could not read, as its findings `befund`
+// name it ("Page 13: unable to get the page. error code=266": the result
+// code of the failed read, an input/output error): that read's failure,
+// told as the input/output error it is; none when no finding names one.
+// What else it finds is the file's own.
+DbFehler lesefehlerImBefund(const QStringList &befund);
+
 // Whether the read of the file `pfad` the system refused with
 // `systemFehler` is still the last read of a descriptor SQLite holds on it:
 // 1 when it is (the connection gave up at it), 0 when that descriptor has

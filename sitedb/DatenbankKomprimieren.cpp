@@ -85,8 +85,11 @@ QString integritaet(QSqlDatabase &db) {
     if (meldungen == QStringList{QStringLiteral("ok")})
         return QString();
     // A page the system would not read during the check is no damage of
-    // the file.
-    if (const DbFehler lesefehler = lesen.verweigert(); lesefehler.vorhanden())
+    // the file, nor one the check names as one it could not read.
+    DbFehler lesefehler = lesen.verweigert();
+    if (!lesefehler.vorhanden())
+        lesefehler = dbintern::lesefehlerImBefund(meldungen);
+    if (lesefehler.vorhanden())
         return lesefehler.meldung();
     return QStringLiteral("Die Datei ist beschädigt:\r\n") + meldungen.join(QStringLiteral("\r\n"));
 }

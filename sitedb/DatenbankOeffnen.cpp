@@ -280,8 +280,8 @@ Fehlerart fehlschlag(const DbFehler &f) {
 
 // SQLite's own check of the file: "ok" from PRAGMA quick_check. What it
 // finds wrong after the system refused a read during it is that read (the
-// check goes on past a page it cannot read and reports it); only its own
-// findings with every read made are a damaged file.
+// check goes on past a page it cannot read and reports it among its
+// findings); only its own findings with every read made are a damaged file.
 Fehlerart pruefeIntakt(QSqlDatabase &db, DbFehler &fehler) {
     const dbintern::Lesewache lesen;
     QSqlQuery q(db);
@@ -299,8 +299,11 @@ Fehlerart pruefeIntakt(QSqlDatabase &db, DbFehler &fehler) {
     if (befund == QStringList{QStringLiteral("ok")})
         return Fehlerart::Keiner;
     LogFehler("quick_check", befund.join(QLatin1Char(' ')));
-    // A page the system would not read is no damage of the file.
+    // A page the system would not read is no damage of the file, nor a
+    // page the check names as one it could not read.
     fehler = lesen.verweigert();
+    if (!fehler.vorhanden())
+        fehler = dbintern::lesefehlerImBefund(befund);
     return fehler.vorhanden() ? fehlschlag(fehler) : Fehlerart::KeineDatenbank;
 }
 

@@ -490,61 +490,77 @@ TEST(DatabaseOpening, StartWithAReadFailingAtEachReadNamesTheReadError) {
             EXPECT_TRUE(erwartet.contains(QStringLiteral("4711 DX 1 VD 0")));
             EXPECT_TRUE(erwartet.contains(QStringLiteral("100001 DX 0 VD 1")));
         }
-        int k = 1;
-        int beendet = 0;
-        int nichtGelesen = 0;
-        for (bool gestoert = true; gestoert; ++k) {
-            SCOPED_TRACE(testing::Message() << "read " << k);
-            ASSERT_LT(k, 2000) << "the start never passes";
-            legeNeuAn(pfad, vorlage);
-            f.ui.clear();
-            MainWindow w;
-            w.setPrintPreview(&f.print);
-            w.setScreenInfo({kSchirm, 24});
-            schicht.stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
-            const bool gestartet = w.Form_Load(o);
-            gestoert = schicht.gescheitert() > 0;
-            schicht.aufheben();
-            const QStringList texte = f.ui.messageTexts();
-            for (const QString &text : texte) {
-                EXPECT_NE(text, Meldung_Bauen(meldung::KeineDatenbank, pfad).text);
-                EXPECT_TRUE(text.contains(QString::fromUtf8(eio.satz))) << text.toStdString();
-                for (const char *falsch : {"beschädigt", "disk I/O error", "malformed"})
-                    EXPECT_FALSE(text.contains(QString::fromUtf8(falsch))) << text.toStdString();
-            }
-            if (gestartet) {
-                w.Timer1().stop();
-                EXPECT_TRUE(texte.isEmpty()) << texte.join('|').toStdString();
-                EXPECT_EQ(startbild(w, serials).join('\n').toStdString(),
-                          erwartet.join('\n').toStdString());
-                ASSERT_TRUE(tabelleGelesen(w));
-                if (gestoert) {
-                    // The table's rows, shown as not read (in red, with
-                    // the cause) and read again when asked.
-                    ++nichtGelesen;
-                    EXPECT_TRUE(
-                        w.statusPanels().text("Tabelle").contains(QString::fromUtf8(eio.satz)))
-                        << w.statusPanels().text("Tabelle").toStdString();
-                    w.engine().aktualisiere();
-                    ASSERT_TRUE(tabelleGelesen(w));
+        // Where the read fails: in the system's read below SQLite's file
+        // layer, and in that layer itself (a file layer that reports the
+        // read it could not make, which no watch of the system sees).
+        const struct {
+            const char *name;
+            testsupport::SqliteStoerung::Ebene ebene;
+        } ebenen[] = {
+            {"in the system's read", testsupport::SqliteStoerung::Ebene::System},
+            {"in SQLite's file layer", testsupport::SqliteStoerung::Ebene::Schicht},
+        };
+        for (const auto &ebene : ebenen) {
+            int k = 1;
+            int beendet = 0;
+            int nichtGelesen = 0;
+            int ueberstanden = 0;
+            for (bool gestoert = true; gestoert; ++k) {
+                SCOPED_TRACE(testing::Message() << ebene.name << ", read " << k);
+                ASSERT_LT(k, 2000) << "the start never passes";
+                legeNeuAn(pfad, vorlage);
+                f.ui.clear();
+                MainWindow w;
+                w.setPrintPreview(&f.print);
+                w.setScreenInfo({kSchirm, 24});
+                schicht.stoereLesenAb(k, true, ebene.ebene);
+                const bool gestartet = w.Form_Load(o);
+                gestoert = schicht.gescheitert() > 0;
+                schicht.aufheben();
+                const QStringList texte = f.ui.messageTexts();
+                for (const QString &text : texte) {
+                    EXPECT_NE(text, Meldung_Bauen(meldung::KeineDatenbank, pfad).text);
+                    EXPECT_TRUE(text.contains(QString::fromUtf8(eio.satz))) << text.toStdString();
+                    for (const char *falsch : {"beschädigt", "disk I/O error", "malformed"})
+                        EXPECT_FALSE(text.contains(QString::fromUtf8(falsch)))
+                            << text.toStdString();
                 }
-                EXPECT_EQ(w.statusPanels().text("Tabelle"), tabelle);
-                w.Form_Unload();
-                DB_Schliessen();
-                continue;
+                if (gestartet) {
+                    w.Timer1().stop();
+                    EXPECT_TRUE(texte.isEmpty()) << texte.join('|').toStdString();
+                    EXPECT_EQ(startbild(w, serials).join('\n').toStdString(),
+                              erwartet.join('\n').toStdString());
+                    ASSERT_TRUE(tabelleGelesen(w));
+                    // The table's rows, shown as not read (in red, with the
+                    // cause), are read again when asked; else the start got
+                    // over the failed read with nothing left out.
+                    if (gestoert &&
+                        w.statusPanels().text("Tabelle").contains(QString::fromUtf8(eio.satz))) {
+                        ++nichtGelesen;
+                        w.engine().aktualisiere();
+                        ASSERT_TRUE(tabelleGelesen(w));
+                    } else if (gestoert) {
+                        ++ueberstanden;
+                    }
+                    EXPECT_EQ(w.statusPanels().text("Tabelle"), tabelle);
+                    w.Form_Unload();
+                    DB_Schliessen();
+                    continue;
+                }
+                ++beendet;
+                EXPECT_EQ(texte.size(), 1) << texte.join('|').toStdString();
+                EXPECT_TRUE(texte.isEmpty() || texte[0].contains(QDir::toNativeSeparators(pfad)));
+                EXPECT_FALSE(dbMain().isOpen());
+                EXPECT_TRUE(offeneDateien(pfad).isEmpty())
+                    << offeneDateien(pfad).join(' ').toStdString();
             }
-            ++beendet;
-            EXPECT_EQ(texte.size(), 1) << texte.join('|').toStdString();
-            EXPECT_TRUE(texte.isEmpty() || texte[0].contains(QDir::toNativeSeparators(pfad)));
-            EXPECT_FALSE(dbMain().isOpen());
-            EXPECT_TRUE(offeneDateien(pfad).isEmpty())
-                << offeneDateien(pfad).join(' ').toStdString();
+            EXPECT_GT(beendet, 0);
+            std::cout << "[ fault    ] EIO on one read " << ebene.name
+                      << " at each read of the start of " << lage.name << ": " << k - 1
+                      << " starts, " << beendet << " ended with the read error, " << nichtGelesen
+                      << " with the table's rows shown as not read, " << ueberstanden
+                      << " whole without a word" << std::endl;
         }
-        EXPECT_GT(beendet, 0);
-        std::cout << "[ fault    ] EIO on one read below SQLite at each read of the start of "
-                  << lage.name << ": " << k - 1 << " starts, " << beendet
-                  << " ended with the read error, " << nichtGelesen
-                  << " with the table's rows shown as not read" << std::endl;
     }
 }
 

@@ -456,6 +456,10 @@ TEST(Oeffne_Datenbank, DieVollePruefungNenntDenLesefehlerNichtIhreBefunde) {
             q.addBindValue(i * 1.5);
             ASSERT_TRUE(q.exec());
         }
+        // Texts longer than a page: the check reads their overflow pages
+        // as a list, and names one it cannot read without a result code.
+        for (int i = 0; i < 20; ++i)
+            ASSERT_GT(db.addBereich(QStringLiteral("Bereich %1 ").arg(i) + QString(9000, 'x')), 0);
         ASSERT_TRUE(t.commit());
     }
     const QString pfad = db.path();
@@ -491,7 +495,7 @@ TEST(Oeffne_Datenbank, DieVollePruefungNenntDenLesefehlerNichtIhreBefunde) {
         ++befunde;
         ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
         const QString text = ui.messages()[0].text;
-        EXPECT_NE(text, meldung9);
+        EXPECT_NE(text.toStdString(), meldung9.toStdString());
         EXPECT_TRUE(text.contains(QDir::toNativeSeparators(pfad)) && text.contains(satz))
             << text.toStdString();
     }
