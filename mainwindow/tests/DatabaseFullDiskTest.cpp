@@ -378,12 +378,19 @@ QStringList startbild(MainWindow &w, const QList<qint32> &serials) {
     return bild;
 }
 
-// A site database with three areas, each with an object and a point, three
-// sensors linked to them (one with the Dualix add-on, one doubled) and two
-// phone numbers, brought up to date and written back whole: its bytes.
+// Sensors beyond the first three of the site: six-digit serials from
+// kWeitere, every 50th with the Dualix add-on, every 50th after the 25th
+// doubled, so that the sensors fill pages of their own.
+constexpr qint32 kWeitere = 200000;
+constexpr int kAnzahlWeitere = 600;
+
+// A site database with three areas, each with an object and a point, the
+// first three of `serials` linked to them (the first with the Dualix
+// add-on, the second doubled), the sensors beyond, and two phone numbers,
+// brought up to date and written back whole: its bytes.
 QByteArray siteMitDreiBereichen(const QList<qint32> &serials) {
     FixtureDb site;
-    if (!site.ok() || serials.size() != 3)
+    if (!site.ok() || serials.size() < 3)
         return {};
     const char *bereiche[] = {"Nord", "Süd", "Weißenfels"};
     for (int i = 0; i < 3; ++i) {
@@ -395,7 +402,14 @@ QByteArray siteMitDreiBereichen(const QList<qint32> &serials) {
             return {};
     }
     QSqlQuery q(dbMain());
-    if (!q.exec(QStringLiteral("UPDATE Sensoren SET DX = -1 WHERE Serial = %1").arg(serials[0])) ||
+    if (!q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < %1) INSERT INTO Sensoren (Serial, Telefon, NetzSoll, "
+                               "Netz, DX, VD) SELECT %2 + i, '+49171' || (1000000 + i), 0, 0, "
+                               "CASE WHEN i % 50 = 0 THEN -1 ELSE 0 END, "
+                               "CASE WHEN i % 50 = 25 THEN -1 ELSE 0 END FROM n")
+                    .arg(kAnzahlWeitere - 1)
+                    .arg(kWeitere)) ||
+        !q.exec(QStringLiteral("UPDATE Sensoren SET DX = -1 WHERE Serial = %1").arg(serials[0])) ||
         !q.exec(QStringLiteral("UPDATE Sensoren SET VD = -1 WHERE Serial = %1").arg(serials[1])) ||
         site.insert(QStringLiteral("GSM"),
                     {{QStringLiteral("Nummer"), QStringLiteral("+4917012345")},
@@ -435,7 +449,8 @@ void legeNeuAn(const QString &pfad, const QByteArray &inhalt) {
 // database), at each read in turn of a whole start up to the tree filled
 // and the table shown, each from the same file: the database as shipped
 // after a clean and after an unclean end (its upgrade runs at the start),
-// and a site with three areas, sensors and phone numbers. The program
+// and a site with three areas, 603 sensors over several pages of their own
+// (Dualix and doubled ones among them) and phone numbers. The program
 // starts with everything a start without the failure shows and holds (the
 // tree's every node, the schema brought up to date, the sensor caches) and
 // without a word; or it ends after one message naming the file and the
@@ -444,7 +459,14 @@ void legeNeuAn(const QString &pfad, const QByteArray &inhalt) {
 // never a start that goes on with a part left out.
 TEST(DatabaseOpening, StartWithAReadFailingAtEachReadNamesTheReadError) {
     const testsupport::Systemursache &eio = testsupport::systemursache(EIO);
-    const QList<qint32> serials = {4711, 100001, 250};
+    // The site's first three sensors and some of those beyond, the last
+    // ones of their pages: which of them the caches flag.
+    const QList<qint32> serials = {4711,
+                                   100001,
+                                   250,
+                                   kWeitere + kAnzahlWeitere - 50,
+                                   kWeitere + kAnzahlWeitere - 25,
+                                   kWeitere + kAnzahlWeitere - 1};
     const struct {
         const char *name;
         bool site;
@@ -487,18 +509,23 @@ TEST(DatabaseOpening, StartWithAReadFailingAtEachReadNamesTheReadError) {
         if (lage.site) {
             for (const char *bereich : {"Nord", "Süd", "Weißenfels"})
                 EXPECT_TRUE(erwartet.join('|').contains(QString::fromUtf8(bereich)));
-            EXPECT_TRUE(erwartet.contains(QStringLiteral("4711 DX 1 VD 0")));
-            EXPECT_TRUE(erwartet.contains(QStringLiteral("100001 DX 0 VD 1")));
+            for (const char *flags : {"4711 DX 1 VD 0", "100001 DX 0 VD 1", "200550 DX 1 VD 0",
+                                      "200575 DX 0 VD 1", "200599 DX 0 VD 0"})
+                EXPECT_TRUE(erwartet.contains(QString::fromLatin1(flags))) << flags;
         }
         // Where the read fails: in the system's read below SQLite's file
         // layer, and in that layer itself (a file layer that reports the
         // read it could not make, which no watch of the system sees).
+        // The system's refusals the program sees whatever SQLite makes of
+        // them: each is told. A read the file layer reports and SQLite gets
+        // over is no read missing.
         const struct {
             const char *name;
             testsupport::SqliteStoerung::Ebene ebene;
+            bool jedeGesagt;
         } ebenen[] = {
-            {"in the system's read", testsupport::SqliteStoerung::Ebene::System},
-            {"in SQLite's file layer", testsupport::SqliteStoerung::Ebene::Schicht},
+            {"in the system's read", testsupport::SqliteStoerung::Ebene::System, true},
+            {"in SQLite's file layer", testsupport::SqliteStoerung::Ebene::Schicht, false},
         };
         for (const auto &ebene : ebenen) {
             int k = 1;
@@ -541,6 +568,7 @@ TEST(DatabaseOpening, StartWithAReadFailingAtEachReadNamesTheReadError) {
                         ASSERT_TRUE(tabelleGelesen(w));
                     } else if (gestoert) {
                         ++ueberstanden;
+                        EXPECT_FALSE(ebene.jedeGesagt) << "a refused read not told";
                     }
                     EXPECT_EQ(w.statusPanels().text("Tabelle"), tabelle);
                     w.Form_Unload();
