@@ -1,6 +1,7 @@
 // A connection opened, set up and checked for writing, and why an opening
 // failed as the system refused it: SQLite's openings of files are watched
-// for the system's refusals.
+// for the system's refusals, and so are its reads (a read refused is told
+// as what it is, and only the failure it caused).
 #include <QByteArray>
 #include <QFile>
 #include <QSqlDatabase>
@@ -169,12 +170,13 @@ int oeffneBeobachtet(const char *datei, int flags, int modus) {
     return fd;
 }
 
-// Puts the watch in front of SQLite's open() of the unix file layer (every
-// connection of the program uses it), once: at the first opening, before a
-// connection of another thread exists. A hook put in front of the watch
-// later keeps the watch as what it calls, and takes itself out by putting
-// the watch back; the watch never takes the place again, so that it neither
-// calls such a hook nor is called by it in a circle.
+// Puts the watch in front of SQLite's open() and its reads of the unix file
+// layer (every connection of the program uses it), once: at the first
+// opening, before a connection of another thread exists. A hook put in
+// front of the watch later keeps the watch as what it calls, and takes
+// itself out by putting the watch back; the watch never takes the place
+// again, so that it neither calls such a hook nor is called by it in a
+// circle.
 void beobachteOeffnungen() {
     static std::once_flag einmal;
     std::call_once(einmal, [] {

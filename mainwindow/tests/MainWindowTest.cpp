@@ -214,11 +214,10 @@ TEST(MainWindowStart, ADatabaseTheSystemWillNotOpenEndsTheProgramWithItsCause) {
 // disk, a share gone: its reads refused with EIO past its first 16 KiB, by
 // a FUSE file system of the test's own, or at the first, the process's
 // memory at an address never mapped), whose unread part names a site
-// database of its own: the
-// start ends with one message naming the file and the cause in German;
-// neither that database nor the program folder's own is opened, and the
-// window's stored placement stays. The same for the file of the interface
-// settings (profile ZEB: <program>.ini).
+// database of its own: the start ends with one message naming the file and
+// the cause in German; neither that database nor the program folder's own
+// is opened, and the window's stored placement stays. The same for the
+// file of the interface settings (profile ZEB: <program>.ini).
 TEST(MainWindowStart, ASettingsFileThatCannotBeReadWholeEndsTheStart) {
     QByteArray anfang = "[Startoptionen]\r\nModem=0\r\n[SMS Sensoren]\r\n";
     for (int i = 1; anfang.size() < 16384 - 40; ++i)
