@@ -5,8 +5,9 @@
 // program's own code:
 //   - opening the database (as after a clean end: header, catalogue,
 //     version and caches) and building the tree, at two sizes, 400 and
-//     1,600 days of readings; beside it the opening that reads every page,
-//     as after an unclean end;
+//     1,600 days of readings (some 3 M rows), and on the wide site with the
+//     days CORVANE_BENCH_TAGE names (1400: some 30 M rows); beside it the
+//     opening that reads every page, as after an unclean end;
 //   - the first tick's duplicate removal (the rows added since the last
 //     run) with nothing new, and with a day's messages new, some of them
 //     received twice;
@@ -66,6 +67,13 @@ testsupport::BigSiteDb::Groesse groesse(int tage) {
     return g;
 }
 
+// The wide site with the days of readings CORVANE_BENCH_TAGE names (35
+// without it), as a running installation has it.
+testsupport::BigSiteDb::Groesse breitMitTagen() {
+    const int tage = qEnvironmentVariableIntValue("CORVANE_BENCH_TAGE");
+    return testsupport::BigSiteDb::Groesse::breit(tage > 0 ? tage : 35);
+}
+
 qint64 zahl(const QString &sql) {
     QSqlQuery q(dbMain());
     return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
@@ -78,8 +86,9 @@ qint64 zeilen() {
 
 using Fenster = bench::Hauptfenster;
 
-void oeffnen(benchmark::State &state, int tage, DateiPruefung pruefung) {
-    testsupport::BigSiteDb big(groesse(tage));
+void oeffnen(benchmark::State &state, const testsupport::BigSiteDb::Groesse &g,
+             DateiPruefung pruefung) {
+    testsupport::BigSiteDb big(g, testsupport::BigSiteDb::vorratAusUmgebung());
     if (!big.ok()) {
         state.SkipWithError("no database");
         return;
@@ -105,18 +114,28 @@ void oeffnen(benchmark::State &state, int tage, DateiPruefung pruefung) {
 }
 
 void BM_Oeffnen_Baum(benchmark::State &state) {
-    oeffnen(state, int(state.range(0)), DateiPruefung::Kurz);
+    oeffnen(state, groesse(int(state.range(0))), DateiPruefung::Kurz);
 }
 BENCHMARK(BM_Oeffnen_Baum)->Arg(400)->Arg(1600)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 void BM_Oeffnen_Baum_JedeSeite(benchmark::State &state) {
-    oeffnen(state, int(state.range(0)), DateiPruefung::Voll);
+    oeffnen(state, groesse(int(state.range(0))), DateiPruefung::Voll);
 }
 BENCHMARK(BM_Oeffnen_Baum_JedeSeite)
     ->Arg(400)
     ->Arg(1600)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+
+void BM_Oeffnen_Baum_Breit(benchmark::State &state) {
+    oeffnen(state, breitMitTagen(), DateiPruefung::Kurz);
+}
+BENCHMARK(BM_Oeffnen_Baum_Breit)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_Oeffnen_Baum_Breit_JedeSeite(benchmark::State &state) {
+    oeffnen(state, breitMitTagen(), DateiPruefung::Voll);
+}
+BENCHMARK(BM_Oeffnen_Baum_Breit_JedeSeite)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 bool alleDrei(DuplikatUmfang umfang) {
     return Loesche_DoppelteSensorwerte(umfang) && Loesche_DoppelteMesswerte(umfang) &&

@@ -175,12 +175,18 @@ bool MainWindow::Form_Load(const StartOptions &options) {
     exchangeState().reset(platform::today());
     Init_DelDatum();
 
-    // 6: settings file and /DB=
+    // 6: settings file and /DB=; a settings file that cannot be read whole
+    // stops the start (its defaults would open another database than the
+    // one it names). Nothing of the run is put away then: the placement
+    // stored stays as it is.
     m_commandLine = parseCommandLine(options.arguments);
     m_exeName = options.exeName.isEmpty()
                     ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
                     : options.exeName;
-    ReadIniSettings(m_exeName);
+    if (!ReadIniSettings(m_exeName)) {
+        m_unloaded = true;
+        return false;
+    }
 
     // 7: working folders (an existing folder is no error)
     for (const char *sub : {"Upload", "Kartex", "Backup"})
@@ -239,8 +245,21 @@ bool MainWindow::Form_Load(const StartOptions &options) {
     chartState().bGrafikInit = false;
     handheldState().bIsKartexDlg = false;
 
-    // 18-21
-    TreeView1_Build();
+    // 18-21: a part of the tree that cannot be read ends the start, told
+    // as the opening tells its failures: a tree without it would pass for a
+    // database without it. Nothing of the program stays on the file.
+    {
+        const DbFehlerWache baum;
+        TreeView1_Build();
+        if (baum.erster().vorhanden()) {
+            closeDataSource();
+            DB_Schliessen();
+            DB_ZeigeOeffnungsfehler(Programm.sDBPath,
+                                    baum.gestoert() ? baum.stoerung() : baum.erster());
+            Form_Unload();
+            return false;
+        }
+    }
     if (!m_splitterGespeichert)
         treeWidthAtFirstStart();
     m_timer.setInterval(kTimerInterval);
@@ -251,15 +270,27 @@ bool MainWindow::Form_Load(const StartOptions &options) {
     return true;
 }
 
-void MainWindow::ReadIniSettings(const QString &exeName) {
+bool MainWindow::ReadIniSettings(const QString &exeName) {
     const IniReadResult r = readIniSettings(Programm.sAppPath, exeName, Programm.KundenProfil,
                                             m_commandLine, Programm.sDBPath);
+    if (!r.nichtGelesen.isEmpty()) {
+        qCWarning(lcMainWindow).noquote() << "settings not read:" << r.nichtGelesen;
+        platform::ui().msgBox(
+            QStringLiteral(
+                "Corvane kann seine Einstellungen nicht lesen und wird beendet.\r\n\r\n") +
+                r.nichtGelesen +
+                QStringLiteral("\r\n\r\nPrüfen Sie den Datenträger oder die Freigabe der Datei "
+                               "und starten Sie Corvane dann erneut."),
+            platform::MB_OK | platform::MB_ICONSTOP, kAccessMessageTitle);
+        return false;
+    }
     iniSettings() = r.settings;
     Programm.sDBPath = r.settings.sDBPath;
     iComPort = r.settings.iComPort;
     iModemTyp = r.settings.iModemTyp;
     if (!r.missingDbPath.isEmpty())
         Zeige_Meldung(24, r.missingDbPath);
+    return true;
 }
 
 void MainWindow::ReadRegistrySettings() {

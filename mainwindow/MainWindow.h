@@ -322,7 +322,8 @@ protected:
     void moveEvent(QMoveEvent *e) override;
 
 private:
-    void ReadIniSettings(const QString &exeName);
+    // False, told, when a settings file cannot be read whole.
+    bool ReadIniSettings(const QString &exeName);
     void ReadRegistrySettings();
     void AddCustomerTools();
     // The tick's parts (MainTick.cpp).

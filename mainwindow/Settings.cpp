@@ -58,7 +58,7 @@ bool beginsWithNumber(const QString &s) {
 
 // Reads `key` into `flag` when the value is at least one character long and
 // its number fits.
-void readFlag(const platform::IniFile &ini, const QString &section, const QString &key,
+void readFlag(const platform::IniStand &ini, const QString &section, const QString &key,
               bool &flag) {
     const QString v = ini.read(section, key, QString(), kValueMax);
     if (v.isEmpty())
@@ -69,7 +69,7 @@ void readFlag(const platform::IniFile &ini, const QString &section, const QStrin
         flag = on;
 }
 
-void readInt(const platform::IniFile &ini, const QString &section, const QString &key, int min,
+void readInt(const platform::IniStand &ini, const QString &section, const QString &key, int min,
              int max, qint16 &value) {
     const QString v = ini.read(section, key, QString(), kValueMax);
     if (!v.isEmpty())
@@ -178,12 +178,20 @@ IniReadResult readIniSettings(const QString &appPath, const QString &exeName,
     IniSettings &s = r.settings;
     s.sDBPath = defaultDb;
 
-    const platform::IniFile ini(appPath + kIniName);
+    // Each file read once, whole: a value is never a default that stands
+    // in for a part of the file that could not be read.
+    const platform::IniStand ini(appPath + kIniName);
+    const platform::IniStand portIni(portIniPath(appPath, exeName, kundenProfil));
+    for (const platform::IniStand *datei : {&ini, &portIni}) {
+        if (!datei->ok()) {
+            r.nichtGelesen = datei->meldung();
+            return r;
+        }
+    }
     const QString start = QStringLiteral("Startoptionen");
     readFlag(ini, start, QStringLiteral("ClrDuplicate"), s.bStartClrDuplicate);
     readFlag(ini, start, QStringLiteral("Modem"), s.bStartModem);
 
-    const platform::IniFile portIni(portIniPath(appPath, exeName, kundenProfil));
     const QString port = QStringLiteral("Schnittstelle");
     readInt(portIni, port, QStringLiteral("Modemtyp"), 1, 5, s.iModemTyp);
     readInt(portIni, port, QStringLiteral("Com"), 1, 32767, s.iComPort);

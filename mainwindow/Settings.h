@@ -73,12 +73,18 @@ struct IniReadResult {
     IniSettings settings;
     // Set when /DB= named a file that does not exist: the path for message 24.
     QString missingDbPath;
+    // Set when a settings file is there but cannot be read whole: why, in
+    // German, naming the file (the settings are then the defaults, which
+    // must not be taken for the file's).
+    QString nichtGelesen;
 };
 
 // Reads "Corvane.ini" in `appPath` (ending in "/"). `defaultDb` is the
 // database path before the file is read. For the profile ZEB the section
 // "Schnittstelle" comes from <appPath><exeName>.ini, found without regard
 // to letter case. /DB= is applied only when the file names a database.
+// Each file is read once, whole; one that cannot be is named in
+// `nichtGelesen`.
 IniReadResult readIniSettings(const QString &appPath, const QString &exeName,
                               const QString &kundenProfil, const CommandLine &cmd,
                               const QString &defaultDb);

@@ -181,6 +181,7 @@ QHash<qint32, Platzhalter> platzhalter(const std::vector<qint32> &bereiche) {
         }
         out.insert(q.value(0).toInt(), p);
     }
+    SqlZuEnde(q);
     return out;
 }
 
@@ -232,6 +233,7 @@ void TreeView1_Fill_Bereiche() {
         t->add(QStringLiteral("D"), key, text(q, 0), kClosed, kOpen);
         neu.push_back(id);
     }
+    SqlZuEnde(q);
     if (neu.empty())
         return;
     fuellePlatzhalter(neu);
@@ -277,6 +279,7 @@ void TreeView1_Fill_Schutzobjekte(qint32 bereichId, bool bAll) {
                 n->setExpanded(true);
         }
     }
+    SqlZuEnde(q);
 }
 
 namespace {
@@ -336,6 +339,7 @@ void TreeView1_Fill_Messpunkte(qint32 objektId, bool bAll) {
             if (t->add(objKey, QStringLiteral("MP%1").arg(q.value(0).toInt()), text(q, 1), image))
                 ++added;
         }
+        SqlZuEnde(q);
     }
     if (!any) {
         z.TreeFillAktiv = false;
@@ -375,6 +379,7 @@ void TreeView1_Fill_Sensoren() {
         t->setImage(n, bild);
         n->setExpanded(false);
     }
+    SqlZuEnde(q);
 }
 
 void TreeView1_Fill_GSM() {
@@ -392,6 +397,7 @@ void TreeView1_Fill_GSM() {
     while (q.next())
         t->add(gsm, QStringLiteral("N%1").arg(q.value(0).toInt()),
                text(q, 1) + QStringLiteral(", ") + text(q, 2), kList);
+    SqlZuEnde(q);
 }
 
 }  // namespace mainwindow

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 
@@ -182,19 +183,35 @@ IniFile::IniFile(const QString &path) : m_path(path) {}
 
 QString IniFile::read(const QString &section, const QString &key, const QString &def,
                       int maxLen) const {
+    return IniStand(m_path).read(section, key, def, maxLen);
+}
+
+IniStand::IniStand(const QString &path) : m_path(path) {
+    if (!load(m_path, &m_bytes, &m_fehlernummer) && m_fehlernummer == ENOENT)
+        m_fehlernummer = 0;
+}
+
+QString IniStand::meldung() const {
+    if (ok())
+        return QString();
+    return QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden (%2).")
+        .arg(QDir::toNativeSeparators(m_path), systemGrund(m_fehlernummer));
+}
+
+QString IniStand::read(const QString &section, const QString &key, const QString &def,
+                       int maxLen) const {
     QString result = def;
-    QByteArray bytes;
-    if (load(m_path, &bytes)) {
-        const Parsed p = parse(bytes);
+    if (ok()) {
+        const Parsed p = parse(m_bytes);
         int last = 0;
         const int first = findSection(p, section, &last);
         const int k = first < 0 ? -1 : findKey(p, first, last, key);
         if (k >= 0) {
             const Line &l = p.lines[k];
             int e = l.contentEnd;
-            while (e > l.valueStart && (isBlank(bytes[e - 1]) || bytes[e - 1] == '\r'))
+            while (e > l.valueStart && (isBlank(m_bytes[e - 1]) || m_bytes[e - 1] == '\r'))
                 --e;
-            result = QString::fromLatin1(bytes.mid(l.valueStart, e - l.valueStart));
+            result = QString::fromLatin1(m_bytes.mid(l.valueStart, e - l.valueStart));
         }
     }
     if (maxLen >= 0 && result.size() > maxLen)

@@ -69,4 +69,32 @@ private:
     Schreibfehler m_fehler;
 };
 
+// A settings file read once, whole, and its keys read from that one reading
+// as IniFile::read() reads them. A file that is there but cannot be read
+// whole (it cannot be opened, or a read fails on the way: a failing disk, a
+// share gone) is no reading: ok() is false and every key gives its default,
+// so the caller must not take those for the file's. A missing file reads as
+// an empty one.
+class IniStand {
+public:
+    explicit IniStand(const QString &path);
+
+    const QString &path() const { return m_path; }
+    bool ok() const { return m_fehlernummer == 0; }
+    // The system's refusal (errno) of the opening or the read; 0 when read.
+    int fehlernummer() const { return m_fehlernummer; }
+    // Why it could not be read, in German, naming the file: "Die Datei
+    // "…" kann nicht gelesen werden (Ein-/Ausgabefehler)."; empty when read.
+    QString meldung() const;
+
+    // As IniFile::read(), from this reading.
+    QString read(const QString &section, const QString &key, const QString &def = {},
+                 int maxLen = -1) const;
+
+private:
+    QString m_path;
+    QByteArray m_bytes;
+    int m_fehlernummer = 0;
+};
+
 }  // namespace platform

@@ -474,6 +474,10 @@ bool SqlAusfuehren(QSqlQuery &q, const QVariantList &werte) {
     return binden(q, werte);
 }
 
+bool SqlZuEnde(const QSqlQuery &q) {
+    return q.lastError().type() == QSqlError::NoError || meldeSqlFehler(q, q.lastQuery());
+}
+
 bool SqlAusfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte) {
     return SqlVorbereiten(q, sql) && binden(q, werte);
 }

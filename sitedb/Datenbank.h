@@ -257,6 +257,11 @@ DbFehler DB_FehlerDerVerbindung(QSqlDatabase db);
 // connection): what a caller tells when a step of its own, a transaction's
 // commit say, failed without a query of its own to ask.
 DbFehler DB_LetzterFehler();
+// Tells once that the database `pfad` cannot be opened because what the
+// start reads of it besides the opening (the tree, the lists) could not be
+// read, for the failure `f`: as the opening tells its own failures, with
+// the file, the cause in German and what the user can do.
+void DB_ZeigeOeffnungsfehler(const QString &pfad, const DbFehler &f);
 
 // Watches the statements run through the helpers below while it lives (and
 // the transactions, which run through them, and the opening of a connection
@@ -342,6 +347,11 @@ bool SqlAusfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte =
 bool SqlVorbereiten(QSqlQuery &q, const QString &sql);
 // Runs the statement prepared on `q` again with `werte`.
 bool SqlAusfuehren(QSqlQuery &q, const QVariantList &werte);
+// After q.next() gave false: whether the rows of `q` were read to their
+// end. False, logged and kept as a failed statement is, when a row could
+// not be read (a page the disk would not give, say): the rows read before
+// are not all there are.
+bool SqlZuEnde(const QSqlQuery &q);
 
 // A statement prepared straight on SQLite, for loops over a hundred
 // thousand rows and more where Qt's result set and binding would cost

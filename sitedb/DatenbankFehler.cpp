@@ -1,9 +1,11 @@
 // What a failed statement means, for the user and for a later try: its
 // kind from SQLite's result code, a German sentence saying it, the last
 // failure and the watches over a piece of work.
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -95,20 +97,35 @@ int lesefehlerDerDatei(sqlite3_file *datei) {
     return lesefehlerDesSystems(systemFehler) ? systemFehler : 0;
 }
 
+// Whether the read failure `systemFehler` the file layer met last on the
+// file `pfad` of a connection is the read the connection gave up at: the
+// layer keeps its number across every read made since, so a damaged page
+// read after it would be taken for it.
+bool zuletztVerweigert(const QByteArray &pfad, int systemFehler) {
+    return systemFehler != 0 && dbintern::nochVerweigert(pfad, systemFehler) != 0;
+}
+
 // Why the connection `h` found its database damaged, when a read the
 // system refused is behind it: SQLite keeps no error number for such a
 // failure, but its file layer keeps the last one of each file, the database
-// file's and its journal's (the write-ahead log). 0 when neither met one.
+// file's and its journal's (the write-ahead log); it counts when that read
+// is the last the connection made of the file. 0 when neither met one.
 int lesefehlerDerVerbindung(sqlite3 *h) {
     if (!h)
         return 0;
+    const char *name = sqlite3_db_filename(h, "main");
+    const QByteArray pfad = name ? QByteArray(name) : QByteArray();
     sqlite3_file *datei = nullptr;
     if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &datei) == SQLITE_OK)
-        if (const int e = lesefehlerDerDatei(datei))
+        if (const int e = lesefehlerDerDatei(datei); zuletztVerweigert(pfad, e))
             return e;
     datei = nullptr;
-    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_JOURNAL_POINTER, &datei) == SQLITE_OK)
-        return lesefehlerDerDatei(datei);
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_JOURNAL_POINTER, &datei) == SQLITE_OK) {
+        const int e = lesefehlerDerDatei(datei);
+        for (const char *journal : {"-wal", "-journal"})
+            if (zuletztVerweigert(pfad + journal, e))
+                return e;
+    }
     return 0;
 }
 
@@ -287,11 +304,17 @@ DbFehler dbintern::fehler(sqlite3 *h, int code) {
     return DB_Fehler(code, QString::fromUtf8(sqlite3_errmsg(h)), systemFehler(h, code));
 }
 
-DbFehler dbintern::lesefehler(QSqlDatabase &db) {
-    const int e = lesefehlerDerVerbindung(schema::nativeHandle(db));
-    if (e == 0)
-        return DbFehler();
-    return DB_Fehler(SQLITE_IOERR_READ, QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_READ)), e);
+DbFehler dbintern::lesefehlerImBefund(const QStringList &befund) {
+    static const QRegularExpression kSeite(
+        QStringLiteral("unable to get the page\\. error code=(\\d+)"));
+    for (const QString &zeile : befund) {
+        for (auto it = kSeite.globalMatch(zeile); it.hasNext();) {
+            const int code = it.next().captured(1).toInt();
+            if ((code & 0xff) == SQLITE_IOERR)
+                return DB_Fehler(code, QString::fromUtf8(sqlite3_errstr(code)));
+        }
+    }
+    return DbFehler();
 }
 
 DbFehler DB_LetzterFehler() {

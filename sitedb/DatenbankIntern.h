@@ -74,18 +74,45 @@ bool pruefeSchreibbar(QSqlDatabase &db, const Oeffnungsprotokoll &protokoll, DbF
 // extended) that the open connection `h` has just reported: the one SQLite
 // took where the system refused a call (SQLITE_IOERR, SQLITE_CANTOPEN); for
 // a file SQLite found damaged, the read the system refused on the
-// connection's database file or its journal (EIO and the like: SQLite's file
-// layer reports those as a damaged file and keeps no number for it), 0 when
-// none did. Every failure of a connection is told by it, so a failing disk
-// is never taken for a damaged file.
+// connection's database file or its journal that SQLite gave up at (EIO and
+// the like: SQLite's file layer reports those as a damaged file and keeps no
+// number for it), 0 when none did. Every failure of a connection is told by
+// it, so a failing disk is never taken for a damaged file, nor a damaged
+// page met after a refused read for the disk.
 int systemFehler(sqlite3 *h, int code);
 // The failure `code` the open connection `h` has just reported, with
 // SQLite's text and the system's error number (systemFehler).
 DbFehler fehler(sqlite3 *h, int code);
-// A read of the files of the open connection `db` the system refused (an
-// input/output error) while it was open; none when there was none. What
-// SQLite's integrity check then finds wrong is that read, not the file.
-DbFehler lesefehler(QSqlDatabase &db);
+
+// While it lives, the reads of SQLite's files the system refuses on the
+// calling thread are counted (the watch of SQLite's openings stands in front
+// of its reads as well). SQLite's file layer keeps only the last error
+// number of each file, met whenever; what SQLite's integrity check finds
+// wrong after a read refused during it is that read, not the file.
+class Lesewache {
+public:
+    Lesewache();
+    // The first read the system refused on this thread since the watch
+    // began, as the input/output error it is (the system's error number);
+    // none when every read was made.
+    DbFehler verweigert() const;
+
+private:
+    quint64 m_ab = 0;
+};
+
+// A page SQLite's integrity check could not read, as its findings `befund`
+// name it ("Page 13: unable to get the page. error code=266": the result
+// code of the failed read, an input/output error): that read's failure,
+// told as the input/output error it is; none when no finding names one.
+// What else it finds is the file's own.
+DbFehler lesefehlerImBefund(const QStringList &befund);
+
+// Whether the read of the file `pfad` the system refused with
+// `systemFehler` is still the last read of a descriptor SQLite holds on it:
+// 1 when it is (the connection gave up at it), 0 when that descriptor has
+// read since (or never met it), -1 when the reads are not watched.
+int nochVerweigert(const QByteArray &pfad, int systemFehler);
 
 // True, with the refusal logged and noted as a lock, when the calling thread
 // may not run `sql` on the connection `h` now: it is lent to another thread

@@ -73,16 +73,23 @@ bool zeilenzahlen(QSqlDatabase &db, QMap<QString, qint64> &zahlen) {
 
 // SQLite's check of every page; empty when the file is intact.
 QString integritaet(QSqlDatabase &db) {
+    const dbintern::Lesewache lesen;
     QSqlQuery q(db);
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA integrity_check")))
         return DB_Fehler(q).meldung();
     QStringList meldungen;
     while (q.next())
         meldungen << q.value(0).toString();
+    if (!SqlZuEnde(q))
+        return DB_Fehler(q).meldung();
     if (meldungen == QStringList{QStringLiteral("ok")})
         return QString();
-    // A page the system would not read is no damage of the file.
-    if (const DbFehler lesefehler = dbintern::lesefehler(db); lesefehler.vorhanden())
+    // A page the system would not read during the check is no damage of
+    // the file, nor one the check names as one it could not read.
+    DbFehler lesefehler = lesen.verweigert();
+    if (!lesefehler.vorhanden())
+        lesefehler = dbintern::lesefehlerImBefund(meldungen);
+    if (lesefehler.vorhanden())
         return lesefehler.meldung();
     return QStringLiteral("Die Datei ist beschädigt:\r\n") + meldungen.join(QStringLiteral("\r\n"));
 }

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/ui/Ui.h"
@@ -93,6 +94,7 @@ bool spalteVorhanden(QSqlQuery &q, const QString &tabelle, const QString &spalte
     while (q.next())
         if (q.value(1).toString().compare(spalte, Qt::CaseInsensitive) == 0)
             return true;
+    SqlZuEnde(q);
     return false;
 }
 
@@ -113,15 +115,15 @@ bool spalteAnfuegen(QSqlQuery &q, const QString &tabelle, const QString &spalte,
     return feldExistiert(q.lastError());
 }
 
-// Number of fields of `tabelle`; 0 when it cannot be read.
+// Number of fields of `tabelle`; -1 when it cannot be read.
 int feldanzahl(const QString &tabelle) {
     QSqlQuery q(zielDb());
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA table_info(%1)").arg(schema::quoted(tabelle))))
-        return 0;
+        return -1;
     int n = 0;
     while (q.next())
         ++n;
-    return n;
+    return SqlZuEnde(q) ? n : -1;
 }
 
 bool profilIn(std::initializer_list<const char *> profile) {
@@ -276,8 +278,12 @@ Fehlerart fehlschlag(const DbFehler &f) {
     return art == Fehlerart::Keiner ? Fehlerart::Anderer : art;
 }
 
-// SQLite's own check of the file: "ok" from PRAGMA quick_check.
+// SQLite's own check of the file: "ok" from PRAGMA quick_check. What it
+// finds wrong after the system refused a read during it is that read (the
+// check goes on past a page it cannot read and reports it among its
+// findings); only its own findings with every read made are a damaged file.
 Fehlerart pruefeIntakt(QSqlDatabase &db, DbFehler &fehler) {
+    const dbintern::Lesewache lesen;
     QSqlQuery q(db);
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA quick_check"))) {
         fehler = DB_Fehler(q);
@@ -286,11 +292,18 @@ Fehlerart pruefeIntakt(QSqlDatabase &db, DbFehler &fehler) {
     QStringList befund;
     while (q.next())
         befund << q.value(0).toString();
+    if (!SqlZuEnde(q)) {
+        fehler = DB_Fehler(q);
+        return fehlschlag(fehler);
+    }
     if (befund == QStringList{QStringLiteral("ok")})
         return Fehlerart::Keiner;
     LogFehler("quick_check", befund.join(QLatin1Char(' ')));
-    // A page the system would not read is no damage of the file.
-    fehler = dbintern::lesefehler(db);
+    // A page the system would not read is no damage of the file, nor a
+    // page the check names as one it could not read.
+    fehler = lesen.verweigert();
+    if (!fehler.vorhanden())
+        fehler = dbintern::lesefehlerImBefund(befund);
     return fehler.vorhanden() ? fehlschlag(fehler) : Fehlerart::KeineDatenbank;
 }
 
@@ -369,9 +382,13 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
             art = fehler.vorhanden() ? fehlschlag(fehler) : Fehlerart::KeineDatenbank;
         }
     }
+    // A refusal of an opening behind the failure is its cause (and names
+    // the file); where it is of another kind, it decides how it is told.
     if (fehler.vorhanden()) {
+        const DbFehlerart vorher = fehler.art;
         fehler = protokoll.ursache(fehler);
-        art = fehlschlag(fehler);
+        if (fehler.art != vorher)
+            art = fehlschlag(fehler);
     }
     // Foreign keys, the collations and the text comparison are needed; the
     // WAL journal is wanted but cannot be switched on while another
@@ -524,20 +541,44 @@ QSqlDatabase EigeneVerbindung::db() const {
 
 namespace {
 
-// Reads the version into `v`; when it cannot be read `v` keeps its value.
-void lieseVersion(QString &v) {
-    bool ok = false;
-    const QString gelesen = Get_DBVersion(&ok);
-    if (ok)
-        v = gelesen;
+// Whether the failure `f` of a read says something of the file (a read the
+// system refused, a lock, a damaged page) rather than of the statement: a
+// table or a column an old file lacks (SQLite refuses such a statement as
+// it stands), which is no failure of the read but a part not there.
+bool vonDerDatei(const DbFehler &f) {
+    return f.vorhanden() && f.art != DbFehlerart::Anderer;
+}
+
+// Reads the version into `v` (empty when the table holds no row, or the
+// file has no table Version: no step is due then). False, with the failure
+// in `fehler`, when it cannot be read: a version not read is not taken for
+// an old or a missing one.
+bool lieseVersion(QString &v, DbFehler &fehler) {
+    QSqlQuery q(zielDb());
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT Version FROM Version ORDER BY rowid LIMIT 1"))) {
+        const DbFehler f = DB_Fehler(q);
+        if (!vonDerDatei(f)) {
+            v.clear();
+            return true;
+        }
+        fehler = f;
+        return false;
+    }
+    v = q.next() ? q.value(0).toString() : QString();
+    return true;
 }
 
 // The guarded additions: the column is added when the table's field count
-// meets `bedingung`; a column already present counts as added.
+// meets `bedingung`; a column already present counts as added. A count
+// that cannot be read is reported as a failed addition.
 bool fuegeGeschuetztHinzu(bool &flag, const QString &tabelle, const QString &spalte,
                           bool (*bedingung)(int)) {
     flag = false;
     const int anzahl = feldanzahl(tabelle);
+    if (anzahl < 0) {
+        meldeErweiterungsfehler(DB_LetzterFehler());
+        return false;
+    }
     if (!bedingung(anzahl)) {
         flag = true;
         return true;
@@ -696,11 +737,13 @@ namespace {
 // Runs the upgrade steps that are due for the stored version and the
 // profile, on the connection the opening works on. A step that is due and
 // cannot run is reported (message 38; a full or failing disk with the
-// cause) and ends the opening: it never goes on with an older schema.
-bool bringeAufStand() {
+// cause) and ends the opening: it never goes on with an older schema. Nor
+// does it where the version cannot be read: false with the failure in
+// `lesefehler`, which the caller tells.
+bool bringeAufStand(DbFehler &lesefehler) {
     QString v;
-    lieseVersion(v);
-    bool ok = true;
+    bool ok = lieseVersion(v, lesefehler);
+    const auto version = [&] { ok = lieseVersion(v, lesefehler) && ok; };
     auto schritt = [&](bool faellig, const std::function<bool()> &ausfuehren) {
         if (!ok || !faellig)
             return;
@@ -708,7 +751,8 @@ bool bringeAufStand() {
         ok = ausfuehren();
         if (!ok)
             meldeErweiterungsfehler(wache.gestoert() ? wache.stoerung() : wache.erster());
-        lieseVersion(v);
+        else
+            version();
     };
     const auto ist = [&](const char *version) { return v == QLatin1String(version); };
     const bool nummer15 = profilIn({"QAFGAS", "QAF", "DRM"});
@@ -726,7 +770,8 @@ bool bringeAufStand() {
     DbSpalten.bDBHat_IsExported = false;
     if (nachV10 && profilIn({"QAF", "QAFGAS", "BRAMMEL"}))
         DBAdd_IsExported();
-    lieseVersion(v);
+    if (ok)
+        version();
     schritt(ist("V1.1") && nummer15, [] { return DBUpdate_NummerText15(QStringLiteral("V1.2")); });
     schritt(ist("V1.1a") && nummer15,
             [] { return DBUpdate_NummerText15(QStringLiteral("V1.2a")); });
@@ -791,13 +836,33 @@ public:
     Pruefverbindung(const Pruefverbindung &) = delete;
     Pruefverbindung &operator=(const Pruefverbindung &) = delete;
 
-    bool pruefeUndErweitere(const QString &pfad, DateiPruefung pruefung) {
+    // Opens, checks and brings up to date the file `pfad`, and reads the
+    // sensors' caches from it into `flags` (before dbMain moves, so that a
+    // read that fails ends the opening with nothing changed). A read that
+    // fails anywhere, even one a step gets over, is told as the failure it
+    // is and ends the opening: nothing read is taken for a part not there.
+    bool pruefeUndErweitere(const QString &pfad, DateiPruefung pruefung, SensorKanalFlags &flags) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (!oeffneUndPruefe(db, pfad, pruefung))
             return false;
         g_oeffnung = Oeffnung{m_name};
-        const bool ok = bringeAufStand();
+        const dbintern::Lesewache lesen;
+        DbFehler lesefehler;
+        bool ok = bringeAufStand(lesefehler);
+        if (ok) {
+            const DbFehlerWache wache;
+            if (!Lies_SensorKanalFlags(db, flags) && vonDerDatei(wache.erster()))
+                lesefehler = wache.gestoert() ? wache.stoerung() : wache.erster();
+        }
+        if (ok && !lesefehler.vorhanden())
+            lesefehler = lesen.verweigert();
+        const bool gemeldet = g_oeffnung.datentraegerGemeldet;
         g_oeffnung = Oeffnung();
+        if (lesefehler.vorhanden()) {
+            ok = false;
+            if (!gemeldet)
+                zeigeOeffnungsfehler(fehlschlag(lesefehler), pfad, lesefehler);
+        }
         return ok;
     }
 
@@ -819,6 +884,10 @@ private:
 
 }  // namespace
 
+void DB_ZeigeOeffnungsfehler(const QString &pfad, const DbFehler &f) {
+    zeigeOeffnungsfehler(fehlschlag(f), pfad, f);
+}
+
 void DB_Wartezeit(int ms) {
     g_wartezeitMs = ms;
 }
@@ -829,7 +898,8 @@ bool Oeffne_Datenbank(DateiPruefung pruefung) {
     // The new file is opened, checked and brought up to date on its own
     // connection; the database open before stays open until that worked.
     Pruefverbindung neu;
-    if (!neu.pruefeUndErweitere(pfad, pruefung)) {
+    SensorKanalFlags flags;
+    if (!neu.pruefeUndErweitere(pfad, pruefung, flags)) {
         vorher.zurueck();
         return false;
     }
@@ -884,7 +954,7 @@ bool Oeffne_Datenbank(DateiPruefung pruefung) {
     }
 
     TypTabelle_Leeren();
-    Lade_SensorKanalFlags();
+    sensorKanalFlags() = std::move(flags);
     TypTabelle_Standard();
     return true;
 }

@@ -1,18 +1,23 @@
 // A connection opened, set up and checked for writing, and why an opening
 // failed as the system refused it: SQLite's openings of files are watched
-// for the system's refusals.
+// for the system's refusals, and so are its reads (a read refused is told
+// as what it is, and only the failure it caused).
 #include <QByteArray>
 #include <QFile>
 #include <QSqlDatabase>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <type_traits>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "sitedb/Datenbank.h"
 #include "sitedb/DatenbankIntern.h"
@@ -52,6 +57,96 @@ struct Oeffnungen {
 };
 thread_local Oeffnungen t_oeffnungen;
 
+// --- reads --------------------------------------------------------------------
+
+// SQLite's system calls that read a file, as its file layer calls them (a
+// build of SQLite makes one of them).
+using Pread = ssize_t (*)(int, void *, size_t, off_t);
+using Lesen = ssize_t (*)(int, void *, size_t);
+std::atomic<Pread> g_preadWeiter{nullptr};
+std::atomic<Pread> g_pread64Weiter{nullptr};
+std::atomic<Lesen> g_readWeiter{nullptr};
+// Whether the watch stands in front of SQLite's reads.
+std::atomic<bool> g_leseWache{false};
+
+// The system's refusal of the last read of each descriptor SQLite reads
+// (its error number; 0 when that read was made), by descriptor. SQLite's
+// file layer gives a statement up at a read the system refuses, so the
+// refusal stays the descriptor's last until its connection reads again; a
+// read made after it (a page read that SQLite then finds damaged, say)
+// takes it away. Descriptors beyond the table are not kept: a refusal of
+// one is only noted as such.
+constexpr int kDeskriptoren = 4096;
+std::array<std::atomic<int>, kDeskriptoren> g_letzteLesung{};
+std::atomic<bool> g_jenseitsVerweigert{false};
+
+// The reads of one thread the system refused: how many, and the error
+// numbers of the last ones, the k-th at [k % size].
+struct Leseverweigerungen {
+    quint64 anzahl = 0;
+    std::array<int, 8> systemFehler{};
+};
+thread_local Leseverweigerungen t_lesen;
+
+// A descriptor SQLite has just opened: a read refused on a file closed
+// before under the same number is no longer its last.
+void neueDatei(int fd) {
+    if (fd < kDeskriptoren && g_letzteLesung[size_t(fd)].load(std::memory_order_relaxed) != 0)
+        g_letzteLesung[size_t(fd)].store(0, std::memory_order_relaxed);
+}
+
+// Notes what came of a read of `fd` (`n` bytes, or -1 with errno set) and
+// returns it unchanged, errno as it was.
+ssize_t gelesen(int fd, ssize_t n) {
+    const bool innen = fd >= 0 && fd < kDeskriptoren;
+    if (n >= 0) {
+        if (innen && g_letzteLesung[size_t(fd)].load(std::memory_order_relaxed) != 0)
+            g_letzteLesung[size_t(fd)].store(0, std::memory_order_relaxed);
+        return n;
+    }
+    const int systemFehler = errno;
+    // SQLite makes an interrupted read again.
+    if (systemFehler == EINTR)
+        return n;
+    Leseverweigerungen &t = t_lesen;
+    t.systemFehler[++t.anzahl % t.systemFehler.size()] = systemFehler;
+    if (innen)
+        g_letzteLesung[size_t(fd)].store(systemFehler, std::memory_order_relaxed);
+    else
+        g_jenseitsVerweigert.store(true, std::memory_order_relaxed);
+    errno = systemFehler;
+    return n;
+}
+
+ssize_t preadBeobachtet(int fd, void *p, size_t n, off_t o) {
+    return gelesen(fd, g_preadWeiter.load(std::memory_order_acquire)(fd, p, n, o));
+}
+ssize_t pread64Beobachtet(int fd, void *p, size_t n, off_t o) {
+    return gelesen(fd, g_pread64Weiter.load(std::memory_order_acquire)(fd, p, n, o));
+}
+ssize_t readBeobachtet(int fd, void *p, size_t n) {
+    return gelesen(fd, g_readWeiter.load(std::memory_order_acquire)(fd, p, n));
+}
+
+// The device and inode of a file.
+struct Kennung {
+    dev_t geraet = 0;
+    ino_t inode = 0;
+    bool operator==(const Kennung &k) const { return geraet == k.geraet && inode == k.inode; }
+};
+
+// The error number of a refusal that is still the last read of a
+// descriptor of the file `k`; 0 when there is none.
+int verweigertAuf(const Kennung &k) {
+    for (int fd = 0; fd < kDeskriptoren; ++fd) {
+        const int e = g_letzteLesung[size_t(fd)].load(std::memory_order_relaxed);
+        struct stat st {};
+        if (e != 0 && ::fstat(fd, &st) == 0 && Kennung{st.st_dev, st.st_ino} == k)
+            return e;
+    }
+    return 0;
+}
+
 // SQLite's open() through the watch: the call itself is passed on
 // unchanged, a refusal noted with the system's error number it left (SQLite
 // itself forgets it when it tries the file again read-only: that the file
@@ -61,6 +156,8 @@ int oeffneBeobachtet(const char *datei, int flags, int modus) {
     Oeffnungen &o = t_oeffnungen;
     const quint64 nummer = ++o.anzahl;
     const int fd = g_weiter.load(std::memory_order_acquire)(datei, flags, modus);
+    if (fd >= 0)
+        neueDatei(fd);
     if (fd < 0) {
         const int systemFehler = errno;
         o.letzte = {QByteArray(datei), systemFehler, (flags & O_ACCMODE) != O_RDONLY, nummer};
@@ -73,12 +170,13 @@ int oeffneBeobachtet(const char *datei, int flags, int modus) {
     return fd;
 }
 
-// Puts the watch in front of SQLite's open() of the unix file layer (every
-// connection of the program uses it), once: at the first opening, before a
-// connection of another thread exists. A hook put in front of the watch
-// later keeps the watch as what it calls, and takes itself out by putting
-// the watch back; the watch never takes the place again, so that it neither
-// calls such a hook nor is called by it in a circle.
+// Puts the watch in front of SQLite's open() and its reads of the unix file
+// layer (every connection of the program uses it), once: at the first
+// opening, before a connection of another thread exists. A hook put in
+// front of the watch later keeps the watch as what it calls, and takes
+// itself out by putting the watch back; the watch never takes the place
+// again, so that it neither calls such a hook nor is called by it in a
+// circle.
 void beobachteOeffnungen() {
     static std::once_flag einmal;
     std::call_once(einmal, [] {
@@ -92,6 +190,23 @@ void beobachteOeffnungen() {
         if (vfs->xSetSystemCall(
                 vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&oeffneBeobachtet)) != SQLITE_OK)
             qCWarning(lcSitedb) << "the openings of SQLite's files are not watched";
+        // The reads the same way; a call this build of SQLite does not
+        // make stays out.
+        const auto setze = [vfs](const char *name, auto &weiter, auto beobachtet) {
+            using Zeiger = typename std::remove_reference_t<decltype(weiter)>::value_type;
+            const auto da = reinterpret_cast<Zeiger>(vfs->xGetSystemCall(vfs, name));
+            if (!da)
+                return false;
+            weiter.store(da, std::memory_order_release);
+            return vfs->xSetSystemCall(
+                       vfs, name, reinterpret_cast<sqlite3_syscall_ptr>(beobachtet)) == SQLITE_OK;
+        };
+        const bool pread = setze("pread", g_preadWeiter, &preadBeobachtet);
+        const bool pread64 = setze("pread64", g_pread64Weiter, &pread64Beobachtet);
+        const bool read = setze("read", g_readWeiter, &readBeobachtet);
+        g_leseWache.store(pread || pread64 || read, std::memory_order_release);
+        if (!g_leseWache.load(std::memory_order_relaxed))
+            qCWarning(lcSitedb) << "the reads of SQLite's files are not watched";
     });
 }
 
@@ -158,6 +273,35 @@ DbFehler dbintern::Oeffnungsprotokoll::nurLesbar(const DbFehler &f) const {
     // read-only (the cause) has them refused as well.
     const Verweigerung *erste = ersteZumSchreiben(m_ab);
     return erste ? verweigert(f, *erste) : f;
+}
+
+dbintern::Lesewache::Lesewache() {
+    beobachteOeffnungen();
+    m_ab = t_lesen.anzahl;
+}
+
+DbFehler dbintern::Lesewache::verweigert() const {
+    const Leseverweigerungen &t = t_lesen;
+    if (t.anzahl <= m_ab)
+        return DbFehler();
+    // The first since the watch began, or the oldest still kept.
+    const quint64 n = t.systemFehler.size();
+    const quint64 erste = std::max(m_ab + 1, t.anzahl > n ? t.anzahl - n + 1 : 1);
+    const int systemFehler = t.systemFehler[erste % n];
+    return DB_Fehler(SQLITE_IOERR_READ, QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_READ)),
+                     systemFehler);
+}
+
+int dbintern::nochVerweigert(const QByteArray &pfad, int systemFehler) {
+    if (!g_leseWache.load(std::memory_order_acquire))
+        return -1;
+    struct stat st {};
+    if (systemFehler != 0 && ::stat(pfad.constData(), &st) == 0 &&
+        verweigertAuf(Kennung{st.st_dev, st.st_ino}) == systemFehler)
+        return 1;
+    // A refusal on a descriptor beyond the table: what the file layer
+    // met last is all there is.
+    return g_jenseitsVerweigert.load(std::memory_order_relaxed) ? -1 : 0;
 }
 
 bool dbintern::pruefeSchreibbar(QSqlDatabase &db, const Oeffnungsprotokoll &protokoll,

@@ -163,13 +163,16 @@ QStringList SensorSerials() {
     return serials;
 }
 
-void Lade_SensorKanalFlags() {
-    SensorKanalFlags &flags = sensorKanalFlags();
+bool Lade_SensorKanalFlags() {
+    return Lies_SensorKanalFlags(dbMain(), sensorKanalFlags());
+}
+
+bool Lies_SensorKanalFlags(QSqlDatabase db, SensorKanalFlags &flags) {
     flags.leeren();
-    QSqlQuery q(dbMain());
+    QSqlQuery q(db);
     if (!SqlAusfuehren(
             q, QStringLiteral("SELECT Serial, DX, VD FROM Sensoren WHERE DX <> 0 OR VD <> 0")))
-        return;
+        return false;
     while (q.next()) {
         bool zahl = false;
         const qint64 serial = q.value(0).toLongLong(&zahl);
@@ -181,6 +184,7 @@ void Lade_SensorKanalFlags() {
         else if (q.value(2).toInt() != 0)
             flags.bSensorVD.set(qint32(serial), true);
     }
+    return SqlZuEnde(q);
 }
 
 bool Update_SensorDualix(qint32 serial, bool dualix, bool *ok) {

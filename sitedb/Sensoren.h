@@ -6,6 +6,7 @@
 // add-on and whether it is doubled.
 //
 // Everything runs on dbMain. Serial numbers and row IDs are 32-bit.
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -94,9 +95,14 @@ QString Get_SensorSoftware(qint32 serial, bool *ok = nullptr);
 // in dialogs/Listen.h).
 QStringList SensorSerials();
 
-// Reloads both caches of sensorKanalFlags() from Sensoren (all false first).
-// Oeffne_Datenbank calls it after the upgrades.
-void Lade_SensorKanalFlags();
+// Reloads both caches of sensorKanalFlags() from Sensoren on dbMain (all
+// false first); false when the sensors cannot be read whole.
+bool Lade_SensorKanalFlags();
+// Reads both caches from Sensoren on `db` into `flags` (all false first);
+// false (logged and kept as a failed statement is) when the sensors cannot
+// be read whole: the caches then hold only the sensors read. Oeffne_Datenbank
+// reads them after the upgrades, on the file it opens.
+bool Lies_SensorKanalFlags(QSqlDatabase db, SensorKanalFlags &flags);
 
 // Sets the add-on flag of the sensor with `serial` to `dualix` in the table
 // and in the caches; setting it also clears the doubled flag (VD). Returns

@@ -124,7 +124,7 @@ bool Lade_Typen(qint32 E_ID) {
             }
         }
     }
-    return true;
+    return SqlZuEnde(q);
 }
 
 bool Schreibe_Typen(qint32 E_ID, bool bStandardAlsUser) {

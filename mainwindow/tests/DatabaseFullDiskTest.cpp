@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <functional>
 #include <iostream>
@@ -30,17 +31,23 @@
 #include "TickWindow.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/NavTree.h"
 #include "mainwindow/Settings.h"
+#include "mainwindow/StatusPanels.h"
 #include "mainwindow/ToolDispatcher.h"
 #include "platform/IniFile.h"
 #include "platform/ui/QtUi.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Sensoren.h"
 #include "testsupport/Artifacts.h"
+#include "testsupport/FixtureDb.h"
 #include "testsupport/KleinesDateisystem.h"
 #include "testsupport/ModalBox.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/SqliteStoerung.h"
 #include "testsupport/Systemursachen.h"
+#include "testsupport/WaitUntil.h"
+#include "views/engine/RecordSource.h"
 #include "views/engine/TableEngine.h"
 
 using namespace mainwindow;
@@ -349,61 +356,239 @@ TEST(DatabaseOpening, StartAtEachOpenWithEachCauseWritesOrEndsWithTheCause) {
     }
 }
 
+namespace {
+
+// What a started program shows and holds of its database: the tree's nodes
+// (key and text, in their order), the version of its schema, and which of
+// `serials` the sensor caches flag as Dualix and as doubled.
+QStringList startbild(MainWindow &w, const QList<qint32> &serials) {
+    QStringList bild;
+    for (QTreeWidgetItemIterator it(w.TreeView1()); *it; ++it)
+        bild << NavTree::key(*it) + QLatin1Char('=') + (*it)->text(0);
+    QSqlQuery q(dbMain());
+    bild << QStringLiteral("Version ") +
+                (q.exec(QStringLiteral("SELECT Version FROM Version")) && q.next()
+                     ? q.value(0).toString()
+                     : QStringLiteral("?"));
+    for (const qint32 s : serials)
+        bild << QStringLiteral("%1 DX %2 VD %3")
+                    .arg(s)
+                    .arg(sensorKanalFlags().bSensorDualix(s))
+                    .arg(sensorKanalFlags().bSensorVD(s));
+    return bild;
+}
+
+// Sensors beyond the first three of the site: six-digit serials from
+// kWeitere, every 50th with the Dualix add-on, every 50th after the 25th
+// doubled, so that the sensors fill pages of their own.
+constexpr qint32 kWeitere = 200000;
+constexpr int kAnzahlWeitere = 600;
+
+// A site database with three areas, each with an object and a point, the
+// first three of `serials` linked to them (the first with the Dualix
+// add-on, the second doubled), the sensors beyond, and two phone numbers,
+// brought up to date and written back whole: its bytes.
+QByteArray siteMitDreiBereichen(const QList<qint32> &serials) {
+    FixtureDb site;
+    if (!site.ok() || serials.size() < 3)
+        return {};
+    const char *bereiche[] = {"Nord", "Süd", "Weißenfels"};
+    for (int i = 0; i < 3; ++i) {
+        const qint32 punkt =
+            site.addMesspunkt(site.addSchutzobjekt(site.addBereich(QString::fromUtf8(bereiche[i])),
+                                                   QStringLiteral("Leitung %1").arg(i + 1)),
+                              QStringLiteral("KP %1").arg(i + 1));
+        if (punkt == 0 || !site.addZuordnung(site.addSensor(serials[i]), punkt))
+            return {};
+    }
+    QSqlQuery q(dbMain());
+    if (!q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < %1) INSERT INTO Sensoren (Serial, Telefon, NetzSoll, "
+                               "Netz, DX, VD) SELECT %2 + i, '+49171' || (1000000 + i), 0, 0, "
+                               "CASE WHEN i % 50 = 0 THEN -1 ELSE 0 END, "
+                               "CASE WHEN i % 50 = 25 THEN -1 ELSE 0 END FROM n")
+                    .arg(kAnzahlWeitere - 1)
+                    .arg(kWeitere)) ||
+        !q.exec(QStringLiteral("UPDATE Sensoren SET DX = -1 WHERE Serial = %1").arg(serials[0])) ||
+        !q.exec(QStringLiteral("UPDATE Sensoren SET VD = -1 WHERE Serial = %1").arg(serials[1])) ||
+        site.insert(QStringLiteral("GSM"),
+                    {{QStringLiteral("Nummer"), QStringLiteral("+4917012345")},
+                     {QStringLiteral("Kommentar"), QStringLiteral("Büro")}}) == 0 ||
+        site.insert(QStringLiteral("GSM"),
+                    {{QStringLiteral("Nummer"), QStringLiteral("+4915198765")},
+                     {QStringLiteral("Kommentar"), QStringLiteral("Störungsdienst")}}) == 0)
+        return {};
+    QTemporaryDir ordner;
+    const QString kopie = ordner.filePath(QStringLiteral("site.mdb"));
+    if (!site.kopiereNach(kopie))
+        return {};
+    QFile f(kopie);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether the table of the started window `w` has read what it reads
+// (waited for, never for a time).
+bool tabelleGelesen(MainWindow &w) {
+    const views::RecordSource &d = w.engine().data();
+    return testsupport::waitUntil([&d] { return !d.isReading() && !d.zaehlt(); }, 20000);
+}
+
+// `pfad` as `inhalt` alone, without the journal files of a run before.
+void legeNeuAn(const QString &pfad, const QByteArray &inhalt) {
+    for (const char *endung : {"-wal", "-shm", "-journal"})
+        QFile::remove(pfad + QLatin1String(endung));
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(inhalt), inhalt.size());
+}
+
+}  // namespace
+
 // One read of the site database the system refuses at the start (EIO below
 // SQLite's file layer, which reports a page it cannot read as a damaged
-// database), at each read in turn, after a clean and after an unclean end:
-// the program starts, or it ends after one message naming the file and the
-// input/output error; never message 9 (no database here) nor a damaged
-// file, whatever step of the start met it.
+// database), at each read in turn of a whole start up to the tree filled
+// and the table shown, each from the same file: the database as shipped
+// after a clean and after an unclean end (its upgrade runs at the start),
+// and a site with three areas, 603 sensors over several pages of their own
+// (Dualix and doubled ones among them) and phone numbers. The program
+// starts with everything a start without the failure shows and holds (the
+// tree's every node, the schema brought up to date, the sensor caches) and
+// without a word; or it ends after one message naming the file and the
+// input/output error, with no connection left on the file. Never message 9
+// (no database here) nor a damaged file, whatever step of the start met it;
+// never a start that goes on with a part left out.
 TEST(DatabaseOpening, StartWithAReadFailingAtEachReadNamesTheReadError) {
     const testsupport::Systemursache &eio = testsupport::systemursache(EIO);
-    for (const bool unsauber : {false, true}) {
+    // The site's first three sensors and some of those beyond, the last
+    // ones of their pages: which of them the caches flag.
+    const QList<qint32> serials = {4711,
+                                   100001,
+                                   250,
+                                   kWeitere + kAnzahlWeitere - 50,
+                                   kWeitere + kAnzahlWeitere - 25,
+                                   kWeitere + kAnzahlWeitere - 1};
+    const struct {
+        const char *name;
+        bool site;
+        bool unsauber;
+    } lagen[] = {
+        {"the shipped database after a clean end", false, false},
+        {"the shipped database after an unclean end", false, true},
+        {"a site with three areas", true, false},
+    };
+    for (const auto &lage : lagen) {
+        SCOPED_TRACE(lage.name);
         WindowFixture f;
         const QString pfad = f.app.filePath("Datenbank/corvane.mdb");
+        const QByteArray vorlage =
+            lage.site ? siteMitDreiBereichen(serials) : f.app.readFile("Datenbank/corvane.mdb");
+        ASSERT_FALSE(vorlage.isEmpty());
         testsupport::SqliteStoerung schicht(pfad);
         ASSERT_TRUE(schicht.bereit());
         StartOptions o;
         o.programFolder = f.folder();
         o.exeName = QStringLiteral("corvane");
-        o.unsauberBeendet = unsauber;
-        int k = 1;
-        int beendet = 0;
-        for (bool gestoert = true; gestoert; ++k) {
-            SCOPED_TRACE(testing::Message()
-                         << (unsauber ? "unclean end" : "clean end") << ", read " << k);
-            ASSERT_LT(k, 2000) << "the start never passes";
-            f.ui.clear();
+        o.unsauberBeendet = lage.unsauber;
+        // What the same start shows without a failure.
+        QStringList erwartet;
+        QString tabelle;
+        {
+            legeNeuAn(pfad, vorlage);
             MainWindow w;
             w.setPrintPreview(&f.print);
             w.setScreenInfo({kSchirm, 24});
-            schicht.stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
-            const bool gestartet = w.Form_Load(o);
-            gestoert = schicht.gescheitert() > 0;
-            schicht.aufheben();
-            const QStringList texte = f.ui.messageTexts();
-            for (const QString &text : texte) {
-                EXPECT_NE(text, Meldung_Bauen(meldung::KeineDatenbank, pfad).text);
-                EXPECT_TRUE(text.contains(QString::fromUtf8(eio.satz))) << text.toStdString();
-                for (const char *falsch : {"beschädigt", "disk I/O error", "malformed"})
-                    EXPECT_FALSE(text.contains(QString::fromUtf8(falsch))) << text.toStdString();
-            }
-            if (gestartet) {
-                w.Timer1().stop();
-                w.Form_Unload();
-                DB_Schliessen();
-                continue;
-            }
-            ++beendet;
-            EXPECT_EQ(texte.size(), 1) << texte.join('|').toStdString();
-            EXPECT_TRUE(texte.isEmpty() || texte[0].contains(QDir::toNativeSeparators(pfad)));
-            EXPECT_FALSE(dbMain().isOpen());
-            EXPECT_TRUE(offeneDateien(pfad).isEmpty())
-                << offeneDateien(pfad).join(' ').toStdString();
+            ASSERT_TRUE(w.Form_Load(o)) << f.ui.messageTexts().join('|').toStdString();
+            w.Timer1().stop();
+            ASSERT_TRUE(f.ui.messages().empty()) << f.ui.messageTexts().join('|').toStdString();
+            erwartet = startbild(w, serials);
+            ASSERT_TRUE(tabelleGelesen(w));
+            tabelle = w.statusPanels().text("Tabelle");
+            w.Form_Unload();
+            DB_Schliessen();
         }
-        EXPECT_GT(beendet, 0);
-        std::cout << "[ fault    ] EIO on one read below SQLite at each read of the start after "
-                  << (unsauber ? "an unclean" : "a clean") << " end: " << k - 1 << " reads, "
-                  << beendet << " ended" << std::endl;
+        if (lage.site) {
+            for (const char *bereich : {"Nord", "Süd", "Weißenfels"})
+                EXPECT_TRUE(erwartet.join('|').contains(QString::fromUtf8(bereich)));
+            for (const char *flags : {"4711 DX 1 VD 0", "100001 DX 0 VD 1", "200550 DX 1 VD 0",
+                                      "200575 DX 0 VD 1", "200599 DX 0 VD 0"})
+                EXPECT_TRUE(erwartet.contains(QString::fromLatin1(flags))) << flags;
+        }
+        // Where the read fails: in the system's read below SQLite's file
+        // layer, and in that layer itself (a file layer that reports the
+        // read it could not make, which no watch of the system sees).
+        // The system's refusals the program sees whatever SQLite makes of
+        // them: each is told. A read the file layer reports and SQLite gets
+        // over is no read missing.
+        const struct {
+            const char *name;
+            testsupport::SqliteStoerung::Ebene ebene;
+            bool jedeGesagt;
+        } ebenen[] = {
+            {"in the system's read", testsupport::SqliteStoerung::Ebene::System, true},
+            {"in SQLite's file layer", testsupport::SqliteStoerung::Ebene::Schicht, false},
+        };
+        for (const auto &ebene : ebenen) {
+            int k = 1;
+            int beendet = 0;
+            int nichtGelesen = 0;
+            int ueberstanden = 0;
+            for (bool gestoert = true; gestoert; ++k) {
+                SCOPED_TRACE(testing::Message() << ebene.name << ", read " << k);
+                ASSERT_LT(k, 2000) << "the start never passes";
+                legeNeuAn(pfad, vorlage);
+                f.ui.clear();
+                MainWindow w;
+                w.setPrintPreview(&f.print);
+                w.setScreenInfo({kSchirm, 24});
+                schicht.stoereLesenAb(k, true, ebene.ebene);
+                const bool gestartet = w.Form_Load(o);
+                gestoert = schicht.gescheitert() > 0;
+                schicht.aufheben();
+                const QStringList texte = f.ui.messageTexts();
+                for (const QString &text : texte) {
+                    EXPECT_NE(text, Meldung_Bauen(meldung::KeineDatenbank, pfad).text);
+                    EXPECT_TRUE(text.contains(QString::fromUtf8(eio.satz))) << text.toStdString();
+                    for (const char *falsch : {"beschädigt", "disk I/O error", "malformed"})
+                        EXPECT_FALSE(text.contains(QString::fromUtf8(falsch)))
+                            << text.toStdString();
+                }
+                if (gestartet) {
+                    w.Timer1().stop();
+                    EXPECT_TRUE(texte.isEmpty()) << texte.join('|').toStdString();
+                    EXPECT_EQ(startbild(w, serials).join('\n').toStdString(),
+                              erwartet.join('\n').toStdString());
+                    ASSERT_TRUE(tabelleGelesen(w));
+                    // The table's rows, shown as not read (in red, with the
+                    // cause), are read again when asked; else the start got
+                    // over the failed read with nothing left out.
+                    if (gestoert &&
+                        w.statusPanels().text("Tabelle").contains(QString::fromUtf8(eio.satz))) {
+                        ++nichtGelesen;
+                        w.engine().aktualisiere();
+                        ASSERT_TRUE(tabelleGelesen(w));
+                    } else if (gestoert) {
+                        ++ueberstanden;
+                        EXPECT_FALSE(ebene.jedeGesagt) << "a refused read not told";
+                    }
+                    EXPECT_EQ(w.statusPanels().text("Tabelle"), tabelle);
+                    w.Form_Unload();
+                    DB_Schliessen();
+                    continue;
+                }
+                ++beendet;
+                EXPECT_EQ(texte.size(), 1) << texte.join('|').toStdString();
+                EXPECT_TRUE(texte.isEmpty() || texte[0].contains(QDir::toNativeSeparators(pfad)));
+                EXPECT_FALSE(dbMain().isOpen());
+                EXPECT_TRUE(offeneDateien(pfad).isEmpty())
+                    << offeneDateien(pfad).join(' ').toStdString();
+            }
+            EXPECT_GT(beendet, 0);
+            std::cout << "[ fault    ] EIO on one read " << ebene.name
+                      << " at each read of the start of " << lage.name << ": " << k - 1
+                      << " starts, " << beendet << " ended with the read error, " << nichtGelesen
+                      << " with the table's rows shown as not read, " << ueberstanden
+                      << " whole without a word" << std::endl;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <optional>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -35,6 +37,7 @@
 #include "sitedb/Meldungen.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/Lesefehlerdatei.h"
 #include "testsupport/Schreibprobe.h"
 #include "testsupport/Systemursachen.h"
 #include "views/engine/TableEngine.h"
@@ -204,6 +207,71 @@ TEST(MainWindowStart, ADatabaseTheSystemWillNotOpenEndsTheProgramWithItsCause) {
         EXPECT_FALSE(w.Timer1().isActive());
         EXPECT_FALSE(dbMain().isOpen());
         EXPECT_TRUE(QFileInfo(path).isFile());
+    }
+}
+
+// A settings file the system reads in part only, or not at all (a failing
+// disk, a share gone: its reads refused with EIO past its first 16 KiB, by
+// a FUSE file system of the test's own, or at the first, the process's
+// memory at an address never mapped), whose unread part names a site
+// database of its own: the start ends with one message naming the file and
+// the cause in German; neither that database nor the program folder's own
+// is opened, and the window's stored placement stays. The same for the
+// file of the interface settings (profile ZEB: <program>.ini).
+TEST(MainWindowStart, ASettingsFileThatCannotBeReadWholeEndsTheStart) {
+    QByteArray anfang = "[Startoptionen]\r\nModem=0\r\n[SMS Sensoren]\r\n";
+    for (int i = 1; anfang.size() < 16384 - 40; ++i)
+        anfang += QByteArray::number(i) + "=" + QByteArray::number(4711 + i) + "\r\n";
+    const struct {
+        const char *was;
+        bool nachTeil;  // the first 16 KiB read
+        const char *profil;
+        const char *datei;
+    } faelle[] = {
+        {"Corvane.ini, past its first 16 KiB", true, "", "Corvane.ini"},
+        {"Corvane.ini, at its first read", false, "", "Corvane.ini"},
+        {"the interface file of the profile ZEB, past its first 16 KiB", true, "ZEB",
+         "corvane_zeb.ini"},
+    };
+    for (const auto &fall : faelle) {
+        SCOPED_TRACE(fall.was);
+        WindowFixture f(true, QString::fromLatin1(fall.profil));
+        platform::SaveSetting("Corvane", "Settings", "MainState", "2");
+        const QString datei = f.app.filePath(QString::fromLatin1(fall.datei));
+        if (QString::fromLatin1(fall.datei) != QLatin1String("Corvane.ini"))
+            f.app.writeFile("Corvane.ini", "[Verzeichnisse]\r\nDatenbank=" +
+                                               QFile::encodeName(f.app.filePath("site.mdb")) +
+                                               "\r\n");
+        ASSERT_TRUE(
+            QFile::copy(f.app.filePath("Datenbank/corvane.mdb"), f.app.filePath("site.mdb")));
+        std::optional<testsupport::Lesefehlerdatei> teil;
+        if (fall.nachTeil) {
+            teil.emplace(datei, anfang);
+            if (!teil->bereit())
+                GTEST_SKIP() << "no FUSE file system can be mounted here";
+        } else {
+            ASSERT_TRUE(QFile::link("/proc/self/mem", datei));
+        }
+        MainWindow w;
+        StartOptions o = in(f);
+        o.exeName = QStringLiteral("corvane_zeb");
+        EXPECT_FALSE(w.Form_Load(o));
+        ASSERT_EQ(f.ui.messages().size(), 1u) << f.ui.messageTexts().join("|").toStdString();
+        const testsupport::UiCall m = f.ui.messages()[0];
+        EXPECT_EQ(m.text, QStringLiteral("Corvane kann seine Einstellungen nicht lesen und wird "
+                                         "beendet.\r\n\r\nDie Datei \"") +
+                              QDir::toNativeSeparators(datei) +
+                              QStringLiteral("\" kann nicht gelesen werden (Ein-/Ausgabefehler)."
+                                             "\r\n\r\nPrüfen Sie den Datenträger oder die "
+                                             "Freigabe der Datei und starten Sie Corvane dann "
+                                             "erneut."));
+        EXPECT_EQ(m.title, QStringLiteral("Corvane Zugriffsfehler"));
+        EXPECT_FALSE(dbMain().isOpen());
+        EXPECT_FALSE(w.Timer1().isActive());
+        w.Form_Unload();
+        EXPECT_EQ(f.setting("MainState"), "2");
+        if (!teil)
+            QFile::remove(datei);
     }
 }
 

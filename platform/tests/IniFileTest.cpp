@@ -8,9 +8,12 @@
 
 #include <cerrno>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <vector>
 
 #include "platform/IniFile.h"
+#include "testsupport/Lesefehlerdatei.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/ScopedReadOnlyFolder.h"
 
@@ -200,12 +203,26 @@ TEST_F(IniFileTest, RewriteKeepsTheFilePermissions) {
                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
 }
 
-// A settings file whose read fails half way (a flaky disk: here a name for
-// a file whose every read the kernel answers with EIO) is not rewritten
-// from what could be read: every write leaves it where it is, and the
-// reason names the file and the read error in German.
+// A settings file whose read fails (a flaky disk or share: here the
+// process's memory at an address never mapped, which the kernel answers
+// with EIO, and a file of a FUSE file system of the test's own that answers
+// every read past its first 16 KiB with EIO), at its first read or past
+// its first 16 KiB, is not rewritten from what could be read: every
+// write leaves it where it is, and the reason names the file and the read
+// error in German. Nor is a key read from the part read before: its
+// reading is no reading (the system's error and a German sentence naming
+// the file), and every key gives its default, even one in that part.
 TEST_F(IniFileTest, AFileThatFailsToReadIsNotRewrittenFromAPart) {
-    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path));
+    QByteArray anfang = "[Verzeichnisse]\r\nDatenbank=/daten/site.mdb\r\n[SMS Sensoren]\r\n";
+    anfang += QByteArray(16384 - anfang.size() - 2, ';') + "\r\n";
+    ASSERT_EQ(anfang.size(), 16384);
+    const struct {
+        const char *wo;
+        bool nachTeil;  // the first 16 KiB read
+    } dateien[] = {
+        {"at its first read", false},
+        {"past its first 16 KiB", true},
+    };
     const struct {
         const char *was;
         std::function<bool(IniFile &)> schreibe;
@@ -217,17 +234,66 @@ TEST_F(IniFileTest, AFileThatFailsToReadIsNotRewrittenFromAPart) {
          }},
         {"removeKey", [](IniFile &i) { return i.removeKey("Verzeichnisse", "Datenbank"); }},
     };
-    for (const auto &f : faelle) {
-        SCOPED_TRACE(f.was);
-        IniFile ini(path);
-        EXPECT_FALSE(f.schreibe(ini));
-        EXPECT_TRUE(QFileInfo(path).isSymLink());
-        EXPECT_EQ(ini.fehler().fehlernummer, EIO);
-        EXPECT_EQ(ini.fehler().meldung(),
-                  QStringLiteral("Die Datei \"") + path +
-                      QStringLiteral("\" konnte nicht geschrieben werden (sie ist nicht lesbar: "
-                                     "Ein-/Ausgabefehler). Die bisherige Datei ist unverändert."));
+    for (const auto &d : dateien) {
+        SCOPED_TRACE(d.wo);
+        std::optional<testsupport::Lesefehlerdatei> teil;
+        if (d.nachTeil) {
+            teil.emplace(path, anfang);
+            if (!teil->bereit())
+                GTEST_SKIP() << "no FUSE file system can be mounted here";
+            std::cout << "[ fault    ] " << testsupport::Lesefehlerdatei::art() << std::endl;
+        } else {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path));
+        }
+        for (const auto &f : faelle) {
+            SCOPED_TRACE(f.was);
+            IniFile ini(path);
+            EXPECT_FALSE(f.schreibe(ini));
+            EXPECT_TRUE(QFileInfo(path).isSymLink());
+            EXPECT_EQ(ini.fehler().fehlernummer, EIO);
+            EXPECT_EQ(
+                ini.fehler().meldung(),
+                QStringLiteral("Die Datei \"") + path +
+                    QStringLiteral("\" konnte nicht geschrieben werden (sie ist nicht lesbar: "
+                                   "Ein-/Ausgabefehler). Die bisherige Datei ist unverändert."));
+        }
+        const qint64 vorher = teil ? teil->geliefert() : 0;
+        const platform::IniStand stand(path);
+        if (teil) {
+            // Its first 16 KiB read, then the read past them refused.
+            EXPECT_EQ(teil->geliefert() - vorher, anfang.size());
+            EXPECT_GT(teil->verweigert(), 0);
+        }
+        EXPECT_FALSE(stand.ok());
+        EXPECT_EQ(stand.fehlernummer(), EIO);
+        EXPECT_EQ(stand.meldung(), QStringLiteral("Die Datei \"") + path +
+                                       QStringLiteral("\" kann nicht gelesen werden "
+                                                      "(Ein-/Ausgabefehler)."));
+        EXPECT_EQ(stand.read("Verzeichnisse", "Datenbank", "vorgabe"), QStringLiteral("vorgabe"));
+        EXPECT_EQ(IniFile(path).read("Verzeichnisse", "Datenbank", "vorgabe"),
+                  QStringLiteral("vorgabe"));
+        if (!teil)
+            QFile::remove(path);
     }
+}
+
+// A file read whole is one reading: its keys as IniFile reads them; a
+// missing file reads as an empty one.
+TEST_F(IniFileTest, AReadingOfTheWholeFile) {
+    put(kWindowsFile);
+    const platform::IniStand stand(path);
+    ASSERT_TRUE(stand.ok());
+    EXPECT_TRUE(stand.meldung().isEmpty());
+    // Changed after the reading: the reading keeps what it read.
+    ASSERT_TRUE(IniFile(path).write("SMS Sensoren", "1", "999"));
+    EXPECT_EQ(stand.read("sms sensoren", "1"), QStringLiteral("12345"));
+    EXPECT_EQ(stand.read("SMS Sensoren", "2"), QStringLiteral(" 2"));
+    EXPECT_EQ(stand.read("SMS Nummern", "2", {}, 5), QStringLiteral("#0171"));
+    EXPECT_EQ(stand.read("SMS Nummern", "9", "vorgabe"), QStringLiteral("vorgabe"));
+    const platform::IniStand fehlt(dir.filePath(QStringLiteral("fehlt.ini")));
+    EXPECT_TRUE(fehlt.ok());
+    EXPECT_EQ(fehlt.fehlernummer(), 0);
+    EXPECT_EQ(fehlt.read("Verzeichnisse", "Datenbank", "vorgabe"), QStringLiteral("vorgabe"));
 }
 
 // A write the folder refuses, and one refused for its key: each is false,

@@ -443,3 +443,74 @@ TEST(DatenbankFehler, EinLesefehlerImSystemIstKeinBeschaedigterDatentraeger) {
                   << " reads, " << gemeldet << " told" << std::endl;
     }
 }
+
+// A read of the database the system refused once (EIO below SQLite's file
+// layer, which keeps that error number across every later read of the
+// file), then a page that is really damaged, met on the same connection:
+// the refused read is told as the input/output error it is, the damaged
+// page as a damaged file, however the failure is asked for (the statement's
+// own, the connection's last, a statement run straight on SQLite).
+TEST(DatenbankFehler, EineBeschaedigteSeiteNachEinemLesefehlerIstBeschaedigt) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    const qint32 sensor = db.addSensor(100001);
+    for (int i = 0; i < 400; ++i)
+        ASSERT_GT(db.insert(QStringLiteral("SensorMW"),
+                            {{QStringLiteral("Sensor_ID"), sensor},
+                             {QStringLiteral("Datum"), QStringLiteral("2024-03-01 %1:%2:00")
+                                                           .arg(i / 60, 2, 10, QChar('0'))
+                                                           .arg(i % 60, 2, 10, QChar('0'))},
+                             {QStringLiteral("DC1E"), i * 0.5}}),
+                  0);
+    ASSERT_GT(db.addBereich(QStringLiteral("Nord")), 0);
+    const QString pfad = db.path();
+    DB_Schliessen();
+    const QString eioSatz = QString::fromUtf8(testsupport::systemursache(EIO).satz);
+    const QString beschaedigt = QStringLiteral("Die Datenbankdatei ist beschädigt.");
+    const struct {
+        const char *wie;
+        std::function<DbFehler(const QString &sql)> fehler;
+    } wege[] = {
+        {"the statement's failure",
+         [](const QString &sql) {
+             QSqlQuery q(dbMain());
+             return SqlAusfuehren(q, sql) ? DbFehler() : DB_Fehler(q);
+         }},
+        {"the connection's last failure",
+         [](const QString &sql) {
+             QSqlQuery q(dbMain());
+             return q.exec(sql) ? DbFehler() : DB_FehlerDerVerbindung(dbMain());
+         }},
+        {"a statement run straight on SQLite",
+         [](const QString &sql) {
+             NativeAnweisung a(dbMain(), sql);
+             return a.ausfuehren() ? DbFehler() : DB_LetzterFehler();
+         }},
+    };
+    testsupport::SqliteStoerung schicht(pfad);
+    ASSERT_TRUE(schicht.bereit());
+    for (const auto &weg : wege) {
+        SCOPED_TRACE(weg.wie);
+        // The file as it was, opened anew as the program opens it.
+        const QByteArray heil = dateiInhalt(pfad);
+        Programm.sDBPath = pfad;
+        ASSERT_TRUE(Oeffne_Datenbank());
+        schicht.stoereLesenAb(1, true, testsupport::SqliteStoerung::Ebene::System);
+        const DbFehler lesen = weg.fehler(QStringLiteral("SELECT sum(DC1E) FROM SensorMW"));
+        ASSERT_GT(schicht.gescheitert(), 0);
+        schicht.aufheben();
+        EXPECT_EQ(lesen.art, DbFehlerart::EinAusgabe) << lesen.text.toStdString();
+        EXPECT_EQ(lesen.meldung().toStdString(), eioSatz.toStdString());
+        // Reads made again; then a page the connection has not read yet
+        // is damaged on the disk.
+        ASSERT_FALSE(weg.fehler(QStringLiteral("SELECT count(*) FROM SensorMW")).vorhanden());
+        ASSERT_FALSE(weg.fehler(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).vorhanden());
+        ASSERT_TRUE(FixtureDb::damageTable(pfad, QStringLiteral("Eigentuemer")));
+        const DbFehler seite = weg.fehler(QStringLiteral("SELECT Name FROM Eigentuemer"));
+        EXPECT_EQ(seite.art, DbFehlerart::Beschaedigt) << seite.text.toStdString();
+        EXPECT_EQ(seite.meldung().toStdString(), beschaedigt.toStdString());
+        DB_Schliessen();
+        QFile f(pfad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(heil) == heil.size());
+    }
+}

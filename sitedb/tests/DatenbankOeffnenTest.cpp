@@ -33,6 +33,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/KleinesDateisystem.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/SqliteStoerung.h"
 #include "testsupport/Systemursachen.h"
 
@@ -433,6 +434,92 @@ bool wechsleUndPruefe(const QString &pfad, const QString &vorher, const QString 
 }
 
 }  // namespace
+
+// The full check finds something wrong. Where the system refused a read
+// during it (SQLite's check goes on past a page it cannot read and lists
+// it among its findings), at each read of the check that gives findings:
+// the read error is told, naming the file, never message 9. Only the
+// check's own findings with every read made are a damaged file (message
+// 9), also when a read of the same file was refused before, in an opening
+// given up for it.
+TEST(Oeffne_Datenbank, DieVollePruefungNenntDenLesefehlerNichtIhreBefunde) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    {
+        DbTransaktion t(dbMain());
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E) "
+                                             "VALUES (?, ?, ?)")));
+        for (int i = 0; i < 3000; ++i) {
+            q.addBindValue(1 + i % 7);
+            q.addBindValue(QStringLiteral("2024-03-01 06:%1:00").arg(i % 60, 2, 10, QChar('0')));
+            q.addBindValue(i * 1.5);
+            ASSERT_TRUE(q.exec());
+        }
+        // Texts longer than a page: the check reads their overflow pages
+        // as a list, and names one it cannot read without a result code.
+        for (int i = 0; i < 20; ++i)
+            ASSERT_GT(db.addBereich(QStringLiteral("Bereich %1 ").arg(i) + QString(9000, 'x')), 0);
+        ASSERT_TRUE(t.commit());
+    }
+    const QString pfad = db.path();
+    DB_Schliessen();
+    const QByteArray heil = dateiInhalt(pfad);
+    ASSERT_TRUE(FixtureDb::damageTable(pfad, QStringLiteral("SensorMW")));
+    const QByteArray beschaedigt = dateiInhalt(pfad);
+    legeNeuAn(pfad, heil);
+    const QString satz = QString::fromUtf8(testsupport::systemursache(EIO).satz);
+    const QString meldung9 = Meldung_Bauen(meldung::KeineDatenbank, pfad).text;
+    testsupport::SqliteStoerung schicht(pfad);
+    ASSERT_TRUE(schicht.bereit());
+    Programm.sDBPath = pfad;
+
+    int befunde = 0;
+    int k = 1;
+    for (bool gestoert = true; gestoert; ++k) {
+        SCOPED_TRACE(testing::Message() << "read " << k);
+        ASSERT_LT(k, 2000) << "the check never passes";
+        legeNeuAn(pfad, heil);
+        testsupport::ScopedFakeUi ui;
+        testsupport::LogCapture log("corvane.sitedb");
+        schicht.stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
+        const bool genommen = Oeffne_Datenbank(DateiPruefung::Voll);
+        gestoert = schicht.gescheitert() > 0;
+        schicht.aufheben();
+        if (genommen) {
+            DB_Schliessen();
+            continue;
+        }
+        if (log.lines.filter(QStringLiteral("quick_check")).filter(QStringLiteral("***")).isEmpty())
+            continue;  // the check itself failed: told as every failed statement is
+        ++befunde;
+        ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+        const QString text = ui.messages()[0].text;
+        EXPECT_NE(text.toStdString(), meldung9.toStdString());
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(pfad)) && text.contains(satz))
+            << text.toStdString();
+    }
+    EXPECT_GT(befunde, 0) << "no read refused during the check gave findings";
+    std::cout << "[ fault    ] EIO on one read below SQLite at each read of the full check: "
+              << k - 1 << " openings, " << befunde << " with the check's findings" << std::endl;
+
+    // The file really damaged; an opening before met a refused read.
+    legeNeuAn(pfad, beschaedigt);
+    {
+        testsupport::ScopedFakeUi ui;
+        schicht.stoereLesenAb(1, true, testsupport::SqliteStoerung::Ebene::System);
+        EXPECT_FALSE(Oeffne_Datenbank(DateiPruefung::Voll));
+        ASSERT_GT(schicht.gescheitert(), 0);
+        schicht.aufheben();
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(ui.messages()[0].text.contains(satz)) << ui.messageTexts()[0].toStdString();
+    }
+    testsupport::ScopedFakeUi ui;
+    EXPECT_FALSE(Oeffne_Datenbank(DateiPruefung::Voll));
+    ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+    EXPECT_EQ(ui.messages()[0].text, meldung9);
+    EXPECT_EQ(dateiInhalt(pfad), beschaedigt);
+}
 
 // A switch to a database whose disk is full or failing from its k-th write
 // on, for every k of the opening (the check, each upgrade step, dbMain's own
