@@ -23,7 +23,10 @@ if [ "${CORVANE_SANITIZE:-1}" != "0" ]; then
   # checker's walk of the thread-local blocks of libraries loaded at run time
   # crashes at the end of a test that has passed (a test printing to PDF);
   # without the interception those blocks are still found as heap memory.
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 \
+  # quarantine_size_mb=32: a freed block stays poisoned for the next 32 MiB
+  # freed instead of 256; the tests that free much no longer fault in a
+  # quarter gigabyte of fresh pages each (a tenth of the suite's time).
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0:quarantine_size_mb=32 \
      UBSAN_OPTIONS=print_stacktrace=1 \
      ctest --output-on-failure -j"$jobs" --timeout 600)
 else
