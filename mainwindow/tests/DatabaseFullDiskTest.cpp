@@ -814,12 +814,7 @@ TEST(DatabaseOpening, ASwitchWithALastingCauseLeavesNoConnectionOnTheRefusedFile
     t.w.Form_Unload();
     t.f.ui.clear();
     MainWindow neu;
-    neu.setPrintPreview(&t.f.print);
-    neu.setScreenInfo({kSchirm, 24});
-    StartOptions o;
-    o.programFolder = t.f.folder();
-    o.exeName = QStringLiteral("corvane");
-    ASSERT_TRUE(neu.Form_Load(o)) << t.f.ui.messageTexts().join('|').toStdString();
+    ASSERT_TRUE(startIn(neu, t.f)) << t.f.ui.messageTexts().join('|').toStdString();
     neu.Timer1().stop();
     EXPECT_TRUE(t.f.ui.messages().empty()) << t.f.ui.messageTexts().join('|').toStdString();
     EXPECT_EQ(Programm.sDBPath, vorher);

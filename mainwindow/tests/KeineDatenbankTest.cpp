@@ -502,12 +502,7 @@ TEST(NoDatabase, EveryWayBackGivesTreeTableTickAndReceivingAgain) {
             t.w.Form_Unload();
             DB_Schliessen();
             MainWindow neu;
-            neu.setPrintPreview(&t.f.print);
-            neu.setScreenInfo({kSchirm, 24});
-            StartOptions o;
-            o.programFolder = t.f.folder();
-            o.exeName = QStringLiteral("corvane");
-            ASSERT_TRUE(neu.Form_Load(o)) << t.f.ui.messageTexts().join('|').toStdString();
+            ASSERT_TRUE(startIn(neu, t.f)) << t.f.ui.messageTexts().join('|').toStdString();
             neu.mainLoop().setDriverStep([] {});
             EXPECT_TRUE(t.f.ui.messages().empty()) << t.f.ui.messageTexts().join('|').toStdString();
             t.ganzWieder(neu, t.vorher);

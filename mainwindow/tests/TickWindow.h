@@ -25,6 +25,18 @@ inline void resetModem() {
     mainwindow::iniSettings().bStartModem = false;
 }
 
+// Starts `w` from the fixture's program folder as the program starts, on a
+// 1024x768 screen; whether the start went through.
+inline bool startIn(mainwindow::MainWindow &w, WindowFixture &f, const QStringList &args = {}) {
+    w.setPrintPreview(&f.print);
+    w.setScreenInfo({QSize(1024, 768), 24});
+    mainwindow::StartOptions o;
+    o.programFolder = f.folder();
+    o.exeName = QStringLiteral("corvane");
+    o.arguments = args;
+    return w.Form_Load(o);
+}
+
 // A loaded window whose timer the test ticks itself; the driver's step puts
 // nothing in place unless a test says so.
 struct TickWindow {
@@ -35,13 +47,7 @@ struct TickWindow {
 
     explicit TickWindow(const QStringList &args = {}, bool startModem = false) {
         resetModem();
-        w.setPrintPreview(&f.print);
-        w.setScreenInfo({QSize(1024, 768), 24});
-        mainwindow::StartOptions o;
-        o.programFolder = f.folder();
-        o.exeName = QStringLiteral("corvane");
-        o.arguments = args;
-        loaded = w.Form_Load(o);
+        loaded = startIn(w, f, args);
         w.Timer1().stop();
         w.mainLoop().setDriverStep([] {});
         mainwindow::iniSettings().bStartModem = startModem;

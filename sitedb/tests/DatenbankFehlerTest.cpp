@@ -355,6 +355,25 @@ TEST(DatenbankFehler, JedeUrsacheWirdAufJedemWegBeimNamenGenannt) {
     }
 }
 
+namespace {
+
+// A sensor with 400 readings a minute apart: several pages of rows, so that
+// the reads below have pages to fail on.
+::testing::AssertionResult vierhundertMesswerte(FixtureDb &db) {
+    const qint32 sensor = db.addSensor(100001);
+    for (int i = 0; i < 400; ++i)
+        if (db.insert(QStringLiteral("SensorMW"),
+                      {{QStringLiteral("Sensor_ID"), sensor},
+                       {QStringLiteral("Datum"), QStringLiteral("2024-03-01 %1:%2:00")
+                                                     .arg(i / 60, 2, 10, QChar('0'))
+                                                     .arg(i % 60, 2, 10, QChar('0'))},
+                       {QStringLiteral("DC1E"), i * 0.5}}) <= 0)
+            return ::testing::AssertionFailure() << "reading " << i << " not stored";
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
 // A read of the database the system refuses (EIO below SQLite's file
 // layer, which reports a page it cannot read as a damaged database), at
 // each read of the compaction and of the duplicate removal in turn: either
@@ -364,15 +383,7 @@ TEST(DatenbankFehler, EinLesefehlerImSystemIstKeinBeschaedigterDatentraeger) {
     testsupport::FakeProgress fortschritt;
     FixtureDb db;
     ASSERT_TRUE(db.ok());
-    const qint32 sensor = db.addSensor(100001);
-    for (int i = 0; i < 400; ++i)
-        ASSERT_GT(db.insert(QStringLiteral("SensorMW"),
-                            {{QStringLiteral("Sensor_ID"), sensor},
-                             {QStringLiteral("Datum"), QStringLiteral("2024-03-01 %1:%2:00")
-                                                           .arg(i / 60, 2, 10, QChar('0'))
-                                                           .arg(i % 60, 2, 10, QChar('0'))},
-                             {QStringLiteral("DC1E"), i * 0.5}}),
-                  0);
+    ASSERT_TRUE(vierhundertMesswerte(db));
     const QString pfad = db.path();
     const QString satz = QString::fromUtf8(testsupport::systemursache(EIO).satz);
     const auto zeilen = [] {
@@ -453,15 +464,7 @@ TEST(DatenbankFehler, EinLesefehlerImSystemIstKeinBeschaedigterDatentraeger) {
 TEST(DatenbankFehler, EineBeschaedigteSeiteNachEinemLesefehlerIstBeschaedigt) {
     FixtureDb db;
     ASSERT_TRUE(db.ok());
-    const qint32 sensor = db.addSensor(100001);
-    for (int i = 0; i < 400; ++i)
-        ASSERT_GT(db.insert(QStringLiteral("SensorMW"),
-                            {{QStringLiteral("Sensor_ID"), sensor},
-                             {QStringLiteral("Datum"), QStringLiteral("2024-03-01 %1:%2:00")
-                                                           .arg(i / 60, 2, 10, QChar('0'))
-                                                           .arg(i % 60, 2, 10, QChar('0'))},
-                             {QStringLiteral("DC1E"), i * 0.5}}),
-                  0);
+    ASSERT_TRUE(vierhundertMesswerte(db));
     ASSERT_GT(db.addBereich(QStringLiteral("Nord")), 0);
     const QString pfad = db.path();
     DB_Schliessen();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -42,6 +43,24 @@ namespace {
 QByteArray dateiInhalt(const QString &pfad) {
     QFile f(pfad);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// 3000 readings of seven sensors into the main connection's open
+// transaction: more pages than the short check reads.
+::testing::AssertionResult dreitausendMesswerte() {
+    QSqlQuery q(dbMain());
+    if (!q.prepare(QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E) "
+                                  "VALUES (?, ?, ?)")))
+        return ::testing::AssertionFailure() << q.lastError().text().toStdString();
+    for (int i = 0; i < 3000; ++i) {
+        q.addBindValue(1 + i % 7);
+        q.addBindValue(QStringLiteral("2024-03-01 06:%1:00").arg(i % 60, 2, 10, QChar('0')));
+        q.addBindValue(i * 1.5);
+        if (!q.exec())
+            return ::testing::AssertionFailure() << "reading " << i << ": "
+                                                 << q.lastError().text().toStdString();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // A connection of a test of its own on `pfad`, closed and removed with it.
@@ -202,15 +221,7 @@ TEST(Oeffne_Datenbank, NurDieVollePruefungLiestJedeSeite) {
     pfad = db.path();
     {
         DbTransaktion t(dbMain());
-        QSqlQuery q(dbMain());
-        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E) "
-                                             "VALUES (?, ?, ?)")));
-        for (int i = 0; i < 3000; ++i) {
-            q.addBindValue(1 + i % 7);
-            q.addBindValue(QStringLiteral("2024-03-01 06:%1:00").arg(i % 60, 2, 10, QChar('0')));
-            q.addBindValue(i * 1.5);
-            ASSERT_TRUE(q.exec());
-        }
+        ASSERT_TRUE(dreitausendMesswerte());
         ASSERT_TRUE(t.commit());
     }
     DB_Schliessen();
@@ -447,15 +458,7 @@ TEST(Oeffne_Datenbank, DieVollePruefungNenntDenLesefehlerNichtIhreBefunde) {
     ASSERT_TRUE(db.ok());
     {
         DbTransaktion t(dbMain());
-        QSqlQuery q(dbMain());
-        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E) "
-                                             "VALUES (?, ?, ?)")));
-        for (int i = 0; i < 3000; ++i) {
-            q.addBindValue(1 + i % 7);
-            q.addBindValue(QStringLiteral("2024-03-01 06:%1:00").arg(i % 60, 2, 10, QChar('0')));
-            q.addBindValue(i * 1.5);
-            ASSERT_TRUE(q.exec());
-        }
+        ASSERT_TRUE(dreitausendMesswerte());
         // Texts longer than a page: the check reads their overflow pages
         // as a list, and names one it cannot read without a result code.
         for (int i = 0; i < 20; ++i)
