@@ -159,6 +159,47 @@ ScreenInfo MainWindow::screenInfo() const {
     return s;
 }
 
+// The version in the caption and on the start-up window, which stays about
+// two seconds.
+void MainWindow::zeigeStartfenster() {
+    m_version = versionTexts(programMajor(), programMinor(), mainwindow::programRevision());
+    m_splash->Label3->setText(m_version.sBuild);
+    m_splash->Label3->adjustSize();
+    setCaption(m_version.caption);
+    m_splash->show();
+    for (int i = 0; i < kSplashWaits; ++i) {
+        platform::pumpEvents();
+        platform::sleepMs(kSplashWaitMs);
+    }
+}
+
+// The database of the settings, opened for the start; false, told, when it
+// is not there (opening never creates it) or cannot be opened, read or
+// written (told by its cause).
+bool MainWindow::oeffneStartdatenbank(bool unsauberBeendet) {
+    if (!QFileInfo(Programm.sDBPath).isFile()) {
+        qCInfo(lcMainWindow) << "no database at" << Programm.sDBPath;
+        Zeige_Meldung(9, Programm.sDBPath);
+        return false;
+    }
+    return Oeffne_Datenbank(unsauberBeendet ? DateiPruefung::Voll : DateiPruefung::Kurz);
+}
+
+// The tree built for the start. A part of it that cannot be read ends the
+// start, told as the opening tells its failures: a tree without it would
+// pass for a database without it. Nothing of the program stays on the file
+// then.
+bool MainWindow::baueStartbaum() {
+    const DbFehlerWache baum;
+    TreeView1_Build();
+    if (!baum.erster().vorhanden())
+        return true;
+    closeDataSource();
+    DB_Schliessen();
+    DB_ZeigeOeffnungsfehler(Programm.sDBPath, baum.gestoert() ? baum.stoerung() : baum.erster());
+    return false;
+}
+
 bool MainWindow::Form_Load(const StartOptions &options) {
     // 1-2
     iTimerCounter = 0;
@@ -200,18 +241,8 @@ bool MainWindow::Form_Load(const StartOptions &options) {
                 (kopie.vorhanden() ? QStringLiteral("\r\n\r\n") + kopie.meldung() : QString()),
             platform::MB_OK | platform::MB_ICONSTOP, kAccessMessageTitle);
 
-    // 10: version
-    m_version = versionTexts(programMajor(), programMinor(), mainwindow::programRevision());
-    m_splash->Label3->setText(m_version.sBuild);
-    m_splash->Label3->adjustSize();
-    setCaption(m_version.caption);
-
-    // 11: start-up window, about two seconds
-    m_splash->show();
-    for (int i = 0; i < kSplashWaits; ++i) {
-        platform::pumpEvents();
-        platform::sleepMs(kSplashWaitMs);
-    }
+    // 10-11
+    zeigeStartfenster();
 
     // 12: flags, print options, chart defaults
     viewFlags().reset();
@@ -224,17 +255,8 @@ bool MainWindow::Form_Load(const StartOptions &options) {
     ReadRegistrySettings();
     m_splash->hide();
 
-    // 15: the file must exist before it is opened (opening never creates it)
-    if (!QFileInfo(Programm.sDBPath).isFile()) {
-        qCInfo(lcMainWindow) << "no database at" << Programm.sDBPath;
-        Zeige_Meldung(9, Programm.sDBPath);
-        Form_Unload();
-        return false;
-    }
-
-    // 16: a file that is there but cannot be opened, read or written is
-    // told by its cause
-    if (!Oeffne_Datenbank(options.unsauberBeendet ? DateiPruefung::Voll : DateiPruefung::Kurz)) {
+    // 15-16
+    if (!oeffneStartdatenbank(options.unsauberBeendet)) {
         Form_Unload();
         return false;
     }
@@ -245,20 +267,10 @@ bool MainWindow::Form_Load(const StartOptions &options) {
     chartState().bGrafikInit = false;
     handheldState().bIsKartexDlg = false;
 
-    // 18-21: a part of the tree that cannot be read ends the start, told
-    // as the opening tells its failures: a tree without it would pass for a
-    // database without it. Nothing of the program stays on the file.
-    {
-        const DbFehlerWache baum;
-        TreeView1_Build();
-        if (baum.erster().vorhanden()) {
-            closeDataSource();
-            DB_Schliessen();
-            DB_ZeigeOeffnungsfehler(Programm.sDBPath,
-                                    baum.gestoert() ? baum.stoerung() : baum.erster());
-            Form_Unload();
-            return false;
-        }
+    // 18-21
+    if (!baueStartbaum()) {
+        Form_Unload();
+        return false;
     }
     if (!m_splitterGespeichert)
         treeWidthAtFirstStart();

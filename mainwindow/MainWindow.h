@@ -324,6 +324,10 @@ protected:
 private:
     // False, told, when a settings file cannot be read whole.
     bool ReadIniSettings(const QString &exeName);
+    // Form_Load's steps.
+    void zeigeStartfenster();
+    bool oeffneStartdatenbank(bool unsauberBeendet);
+    bool baueStartbaum();
     void ReadRegistrySettings();
     void AddCustomerTools();
     // The tick's parts (MainTick.cpp).
