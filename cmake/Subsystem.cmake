@@ -42,15 +42,6 @@ function(corvane_library name)
       corvane_test_program(${name}_tests OF ${name} TEST_DEPS ${ARG_TEST_DEPS})
       target_compile_definitions(${name}_tests PRIVATE
         CORVANE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-      if(CORVANE_SANITIZE)
-        # The test sources keep of the undefined behaviour checks only the
-        # dynamic type's: the others, over GoogleTest's and Qt's templates,
-        # were a third of their build time. The code under test keeps all.
-        # (Without the type check here, the first check of a test's own
-        # object happens in the code under test, and where a test has used
-        # up the file descriptors it cannot read the type and fails.)
-        target_compile_options(${name}_tests PRIVATE -fno-sanitize=undefined -fsanitize=vptr)
-      endif()
       gtest_discover_tests(${name}_tests
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
