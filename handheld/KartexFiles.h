@@ -13,6 +13,10 @@
 #include "handheld/KartexLink.h"
 #include "handheld/SendList.h"
 
+namespace exchange {
+struct Exporthinweise;
+}
+
 namespace kartex {
 
 class KartexFiles {
@@ -40,6 +44,13 @@ public:
     // could not carry (and message 30) told, naming the device's file. The
     // main window's timer is off for the whole run. The written files are
     // removed again.
+    //
+    // The device writes a file in place: the file it held under the name
+    // before is read back first, and a send that fails leaves it as it was
+    // or puts it back (a file that was not there is deleted again). Each
+    // failure is told with its cause and with what the device holds now.
+    // A device that breaks off or falls silent in the middle ends the run:
+    // its file is told as incomplete, to be sent again.
     void sendFiles(const std::vector<SendEntry> &entries, SendTab tab, int filter);
 
     // The device stopped answering during the last run (message 20 told).
@@ -54,12 +65,27 @@ private:
     bool setFolder(const QString &folder);
     bool typeMapDeleted();
     bool stopLost();
+    // What the device lists under a name.
+    struct Listed {
+        bool answered = false;       // the listing came
+        std::optional<qint64> size;  // none: the name is not listed
+    };
+
     bool sendOne(const SendEntry &e, SendTab tab, int filter, const QString &dir);
-    std::optional<qint64> listedSize(const QString &folder, const QByteArray &dosName);
+    bool transmit(const QString &file, const QString &name, const QString &copies,
+                  const exchange::Exporthinweise &hinweise);
+    bool settle(const QString &name, QString cause, const Listed &before, const QString &earlier,
+                const QString &copies);
+    bool cutOff(const QString &name, const QString &cause);
+    QString fetch(const QString &pcPath, qint64 size);
+    Listed listed(const QByteArray &dosName);
 
     KartexLink &m_link;
     QList<FailedFile> m_failed;
     bool m_lost = false;
+    // The run ended with a transfer cut off: told with the files that did
+    // not go, not by message 20.
+    bool m_cutOff = false;
     QString m_folderTold;
 };
 

@@ -267,8 +267,9 @@ TEST(KartexFiles, AFailedSendSwitchesTheTimerOnAgain) {
         {"device silent at the folder",
          [](Gen1 &g) { g.hcom.faults.silentFrom = HcomOp::SetDirectory; },
          QStringLiteral("Kartex HCOM-Problem"), true},
+        // Told with the file it leaves incomplete.
         {"transfer stands still", [](Gen1 &g) { g.hcom.faults.silentFrom = HcomOp::TransmitFile; },
-         QStringLiteral("Kartex HCOM-Problem"), true},
+         QStringLiteral("Kartex-Transfer"), true},
         {"device refuses the file", [](Gen1 &g) { g.hcom.faults.diskFull = true; },
          QStringLiteral("Kartex-Transfer"), false},
     };
