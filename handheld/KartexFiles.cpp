@@ -307,6 +307,16 @@ bool KartexFiles::transmit(const QString &file, const QString &name, const QStri
         const QString why = fetch(earlier, *before.size);
         if (stopLost())
             return false;
+        if (!why.isEmpty() && !listed(dos).answered) {
+            // Nothing was sent: the device's file is as it was.
+            m_failed << FailedFile{name, QStringLiteral("Die Verbindung zur Kartex brach ab, als "
+                                                        "die bisherige Datei gelesen wurde. Die "
+                                                        "Datei wurde nicht gesendet; die "
+                                                        "bisherige ist unverändert.")};
+            m_lost = true;
+            m_cutOff = true;
+            return false;
+        }
         if (!why.isEmpty()) {
             m_failed << FailedFile{
                 name, QStringLiteral("Die bisherige Datei \"%1\" konnte nicht von der Kartex "
@@ -376,13 +386,23 @@ void KartexFiles::sendFiles(const std::vector<SendEntry> &entries, SendTab tab, 
         return;
     QTemporaryDir tmp;
     for (const SendEntry &e : entries) {
+        if (m_cutOff) {
+            // The device is gone: the files after the one it broke off are
+            // told as not sent.
+            if (isKartexFileName(e.file, true))
+                m_failed << FailedFile{
+                    e.file + (tab == SendTab::Masken ? QStringLiteral(".BEZ")
+                                                     : QStringLiteral(".OVD")),
+                    QStringLiteral("Nicht gesendet: Die Verbindung zur Kartex ist unterbrochen.")};
+            continue;
+        }
         if (!checkKartexFile(e, true, QString::fromLatin1(kTitle)))
             continue;
         if (!tmp.isValid()) {
             m_failed << FailedFile{e.file, tmp.errorString()};
             continue;
         }
-        if (!sendOne(e, tab, filter, tmp.path()))
+        if (!sendOne(e, tab, filter, tmp.path()) && !m_cutOff)
             break;
     }
     if (m_lost && !m_cutOff)
