@@ -43,12 +43,24 @@ void vanish(const QString &root) {
 
 // A first-generation device that, at the end of a transmit, can cut the
 // file it wrote in place to half and report the transmit failed while it
-// goes on answering (once, or at every transmit), lose its folder while the
-// transmit runs, or break off in the middle of its first transmit.
+// goes on answering (once; at every transmit; or at the first, and at the
+// later ones report them done), write only the start of the file over the
+// earlier one and fail once, lose its folder while the transmit runs, or
+// break off in the middle of its first transmit.
 struct HookedHcom : FolderHcom {
-    enum class Hook { None, CutOnce, CutAlways, Vanish, BreakAtTransmit };
+    enum class Hook {
+        None,
+        CutOnce,
+        CutAlways,
+        CutThenCutQuietly,
+        CutQuietly,
+        OverStart,
+        Vanish,
+        BreakAtTransmit
+    };
     Hook hook = Hook::None;
     QString deviceFile;  // the local file a cut shortens
+    QByteArray earlier;  // what OverStart writes over
     bool transmitting = false;
 
     qint32 HCOMTransmitFile(qint32 ch, const QString &pcPath) override {
@@ -67,13 +79,28 @@ struct HookedHcom : FolderHcom {
         if (!transmitting || r == HCOM_PENDING)
             return r;
         transmitting = false;
-        if (r == HCOM_DONE && (hook == Hook::CutOnce || hook == Hook::CutAlways)) {
+        if (r != HCOM_DONE)
+            return r;
+        switch (hook) {
+        case Hook::OverStart:
+            hook = Hook::None;
+            writeFile(deviceFile, readFile(deviceFile).left(100) + earlier.mid(100));
+            return HCOM_FAILED;
+        case Hook::CutOnce:
+        case Hook::CutAlways:
+        case Hook::CutThenCutQuietly:
+        case Hook::CutQuietly: {
             QFile::resize(deviceFile, QFileInfo(deviceFile).size() / 2);
+            const Hook was = hook;
             if (hook == Hook::CutOnce)
                 hook = Hook::None;
-            return HCOM_FAILED;
+            else if (hook == Hook::CutThenCutQuietly)
+                hook = Hook::CutQuietly;
+            return was == Hook::CutQuietly ? HCOM_DONE : HCOM_FAILED;
         }
-        return r;
+        default:
+            return r;
+        }
     }
 };
 
@@ -224,6 +251,17 @@ TEST(TransferCutOff, AFailedFirstGenerationSendLeavesOrPutsBackTheDevicesEarlier
         {"every file half written", [](Devices &d) { d.hcom.hook = Hook::CutAlways; }, true,
          End::Incomplete, false,
          "Die Kartex hat die Datei nicht angenommen. " + kIncomplete + QLatin1Char('.')},
+        {"every file half written, the put back told done",
+         [](Devices &d) { d.hcom.hook = Hook::CutThenCutQuietly; }, true, End::Incomplete, false,
+         "Die Kartex hat die Datei nicht angenommen. " + kIncomplete + QLatin1Char('.')},
+        {"the start written over the earlier file, its length kept",
+         [](Devices &d) {
+             d.hcom.hook = Hook::OverStart;
+             d.hcom.earlier = kEarlier;
+         },
+         true, End::Earlier, false,
+         "Die Kartex hat die Datei nicht angenommen. Die bisherige Datei wurde auf der Kartex "
+         "wiederhergestellt."},
         {"the device's folder goes away mid-file", [](Devices &d) { d.hcom.hook = Hook::Vanish; },
          true, End::Earlier, true,
          "Die Kartex antwortet während der Übertragung nicht mehr. " + kIncomplete +
