@@ -121,7 +121,13 @@ void KartexFiles::receiveFiles(const QList<DeviceFileRow> &rows, const QString &
     wait.show();
     if (!typeMapDeleted())
         return;
+    bool broken = false;
     for (const DeviceFileRow &row : rows) {
+        if (broken) {
+            m_failed << FailedFile{row.name, QStringLiteral("Nicht empfangen: Die Verbindung zur "
+                                                            "Kartex ist unterbrochen.")};
+            continue;
+        }
         // The PC name that asks the device for the file by its own name.
         const QString asked = fromDosName(deviceName(row));
         if (!isPlainName(row.name) || !isPlainName(asked)) {
@@ -138,8 +144,20 @@ void KartexFiles::receiveFiles(const QList<DeviceFileRow> &rows, const QString &
             return;
         if (r != HCOM_DONE) {
             QFile::remove(target);
+            const platform::Schreibfehler fehler = m_link.api().lastWriteError();
+            if (fehler.vorhanden()) {
+                m_failed << FailedFile{row.name, writeFailure(fehler, rcvFolder + row.name)};
+                continue;
+            }
+            // A device that answers no more broke off: the run ends.
+            broken = !m_link.freeBytes();
+            if (stopLost())
+                return;
             m_failed << FailedFile{
-                row.name, writeFailure(m_link.api().lastWriteError(), rcvFolder + row.name)};
+                row.name, broken ? QStringLiteral("Die Verbindung zur Kartex brach während der "
+                                                  "Übertragung ab.")
+                                 : QStringLiteral("Die Kartex hat die Datei nicht geliefert.")};
+            m_lost = m_lost || broken;
             continue;
         }
         // Whole only when it is as long as the device listed it.

@@ -1,8 +1,9 @@
 #pragma once
 // Deleting, receiving and sending files on a first-generation handheld over
 // its open channel. A run that loses the device (no answer, or a transfer
-// that stands still) says so with message 20 and stops; lost() tells the
-// dialog, which then closes.
+// that stands still) says so with message 20 and stops; one that loses it
+// in the middle of a file says so in its list of the files that did not
+// go, naming that file. lost() tells the dialog, which then closes.
 #include <QString>
 #include <QStringList>
 
@@ -34,7 +35,9 @@ public:
     // whole file (as long as the device listed it) replaces the local one,
     // whose older copy is kept ("<name>_<n>.ovd"). A received file is
     // imported into the one protected object whose handheld file name it
-    // carries. Files that did not come are told once, with why.
+    // carries. Files that did not come are told once, with why; a device
+    // that breaks off ends the run (the files after it told as not
+    // received).
     void receiveFiles(const QList<DeviceFileRow> &rows, const QString &rcvFolder);
 
     // Writes each entry as a mask (".BEZ", priority filter `filter`) or
