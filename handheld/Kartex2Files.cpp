@@ -171,7 +171,9 @@ bool Kartex2Files::programTooOld() {
 // device file of the same name as "<file>_1.ovd" and gives the new one its
 // name. The previous device file goes only once the new one is whole on
 // the device; every step is checked, and a failure leaves the device as it
-// was (the file goes to the report).
+// was (the file goes to the report, with what the device holds now). Only
+// a device that breaks off between the two renames is left without the
+// file under its name: the report names where both files stand.
 bool Kartex2Files::putOnDevice(const QString &pcFile, const QString &target, const QString &name) {
     CeRemote &ce = m_rapi.ce();
     const QString final = target + QLatin1Char('\\') + name;
@@ -179,11 +181,20 @@ bool Kartex2Files::putOnDevice(const QString &pcFile, const QString &target, con
     const QString cannotWrite = QStringLiteral("Die Datei \"%1\" konnte nicht auf die Kartex2 "
                                                "geschrieben werden. ")
                                     .arg(final);
+    const bool replacing = exists(final);
+    // What the device holds under the name after a failure that left it.
+    const auto kept = [replacing](quint32 error) {
+        QString s = replacing ? QStringLiteral(" Die bisherige Datei ist unverändert.") : QString();
+        if (error == CE_ERROR_NOT_CONNECTED)
+            s += QStringLiteral(" Senden Sie die Datei erneut, sobald die Kartex2 wieder "
+                                "verbunden ist.");
+        return s;
+    };
     if (exists(part))
         ce.CeDeleteFile(part);
     quint32 error = 0;
     if (!m_rapi.Rapi_CopyToDevice(pcFile, part, &error)) {
-        failed(name, error ? cannotWrite + rapiErrorText(error)
+        failed(name, error ? cannotWrite + rapiErrorText(error) + kept(error)
                            : QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.")
                                  .arg(QDir::toNativeSeparators(pcFile)));
         return false;
@@ -191,25 +202,33 @@ bool Kartex2Files::putOnDevice(const QString &pcFile, const QString &target, con
     const qint64 size = QFileInfo(pcFile).size();
     const std::optional<qint64> onDevice = deviceSize(part);
     if (onDevice != size) {
+        error = onDevice ? 0 : ce.CeGetLastError();
         ce.CeDeleteFile(part);
-        failed(name, cannotWrite + incompleteFile(onDevice.value_or(0), size));
+        failed(name, cannotWrite + incompleteFile(onDevice.value_or(0), size) + kept(error));
         return false;
     }
     const QString older = target + QLatin1Char('\\') +
                           name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral("_1.ovd");
     const QString notReplaced =
-        QStringLiteral("Die Datei konnte auf der Kartex2 nicht ersetzt werden.");
-    const bool replacing = exists(final);
+        QStringLiteral("Die Datei konnte auf der Kartex2 nicht ersetzt werden. ");
     if (replacing && ((exists(older) && !ce.CeDeleteFile(older)) || !ce.CeMoveFile(final, older))) {
+        error = ce.CeGetLastError();
         ce.CeDeleteFile(part);
-        failed(name, notReplaced);
+        failed(name, notReplaced + rapiErrorText(error) + kept(error));
         return false;
     }
     if (!ce.CeMoveFile(part, final)) {
-        ce.CeDeleteFile(part);
-        if (replacing)
-            ce.CeMoveFile(older, final);
-        failed(name, notReplaced);
+        error = ce.CeGetLastError();
+        if (!replacing || ce.CeMoveFile(older, final)) {
+            ce.CeDeleteFile(part);
+            failed(name, notReplaced + rapiErrorText(error) + kept(error));
+            return false;
+        }
+        failed(name, notReplaced + rapiErrorText(error) +
+                         QStringLiteral(" Auf der Kartex2 fehlt die Datei \"%1\" nun: die "
+                                        "bisherige steht als \"%2\", die neue als \"%3\". Senden "
+                                        "Sie die Datei erneut.")
+                             .arg(final, older, part));
         return false;
     }
     return true;

@@ -47,7 +47,9 @@ public:
     // file already on the device is replaced only when the user agrees
     // (message 35), the replaced one kept as "<file>_1.ovd". The file goes
     // to the device under a temporary name; only when it is whole there
-    // does it replace the old one, and only then is the backup renewed.
+    // does it replace the old one, and only then is the backup renewed. A
+    // failure is told with its cause and with what the device holds under
+    // the name now.
     // What a file could not carry is told once it is there, naming the
     // device's file. Files that did not go are told once, with why. The
     // main window's timer is switched on at the end.

@@ -121,7 +121,13 @@ void KartexFiles::receiveFiles(const QList<DeviceFileRow> &rows, const QString &
     wait.show();
     if (!typeMapDeleted())
         return;
+    bool broken = false;
     for (const DeviceFileRow &row : rows) {
+        if (broken) {
+            m_failed << FailedFile{row.name, QStringLiteral("Nicht empfangen: Die Verbindung zur "
+                                                            "Kartex ist unterbrochen.")};
+            continue;
+        }
         // The PC name that asks the device for the file by its own name.
         const QString asked = fromDosName(deviceName(row));
         if (!isPlainName(row.name) || !isPlainName(asked)) {
@@ -138,8 +144,20 @@ void KartexFiles::receiveFiles(const QList<DeviceFileRow> &rows, const QString &
             return;
         if (r != HCOM_DONE) {
             QFile::remove(target);
+            const platform::Schreibfehler fehler = m_link.api().lastWriteError();
+            if (fehler.vorhanden()) {
+                m_failed << FailedFile{row.name, writeFailure(fehler, rcvFolder + row.name)};
+                continue;
+            }
+            // A device that answers no more broke off: the run ends.
+            broken = !m_link.freeBytes();
+            if (stopLost())
+                return;
             m_failed << FailedFile{
-                row.name, writeFailure(m_link.api().lastWriteError(), rcvFolder + row.name)};
+                row.name, broken ? QStringLiteral("Die Verbindung zur Kartex brach während der "
+                                                  "Übertragung ab.")
+                                 : QStringLiteral("Die Kartex hat die Datei nicht geliefert.")};
+            m_lost = m_lost || broken;
             continue;
         }
         // Whole only when it is as long as the device listed it.
@@ -165,20 +183,192 @@ void KartexFiles::receiveFiles(const QList<DeviceFileRow> &rows, const QString &
     reportFailedFiles(m_failed, Run::Receive, kDevice);
 }
 
-// The size with which the device lists `name` in `folder`; nullopt when it
-// does not list it.
-std::optional<qint64> KartexFiles::listedSize(const QString &folder, const QByteArray &dosName) {
-    const QString listed = m_link.sDevicePath;
-    m_link.sDevicePath = folder + QLatin1Char('\\') + fromDosName(dosName);
+// What the device lists under `dosName` in the folder of sDevicePath.
+KartexFiles::Listed KartexFiles::listed(const QByteArray &dosName) {
+    const QString pattern = m_link.sDevicePath;
+    m_link.sDevicePath = pattern + QLatin1Char('\\') + fromDosName(dosName);
     const DeviceListing listing = m_link.listFiles(QString(), false);
-    m_link.sDevicePath = listed;
+    m_link.sDevicePath = pattern;
+    Listed l;
+    l.answered = !listing.unreadable && !listing.lost;
     for (const DeviceFileRow &row : listing.rows) {
         bool ok = false;
         const qint64 size = row.size.toLongLong(&ok);
         if (dosNameKey(row.dosName) == dosNameKey(dosName) && ok)
-            return size;
+            l.size = size;
     }
-    return std::nullopt;
+    return l;
+}
+
+// Receives the device file of the current folder that has the name of
+// `pcPath` into `pcPath`: an empty text when it came whole (`size` bytes),
+// else why not.
+QString KartexFiles::fetch(const QString &pcPath, qint64 size) {
+    QDir().mkpath(QFileInfo(pcPath).path());
+    const qint32 r =
+        m_link.waitForTransfer(m_link.api().HCOMReceiveFile(m_link.lHcomChannel, pcPath));
+    if (r != HCOM_DONE) {
+        const platform::Schreibfehler fehler = m_link.api().lastWriteError();
+        return fehler.vorhanden() ? fehler.meldung()
+                                  : QStringLiteral("Die Kartex hat die Datei nicht geliefert.");
+    }
+    const qint64 got = QFileInfo(pcPath).size();
+    return got == size ? QString() : incompleteFile(got, size);
+}
+
+namespace {
+
+QString joined(const QString &a, const QString &b) {
+    return a.isEmpty() || b.isEmpty() ? a + b : a + QLatin1Char(' ') + b;
+}
+
+QString incompleteOnDevice(const QString &deviceFile) {
+    return QStringLiteral("Die Datei \"%1\" auf der Kartex ist unvollständig. Senden Sie sie "
+                          "erneut.")
+        .arg(deviceFile);
+}
+
+bool sameBytes(const QString &a, const QString &b) {
+    QFile fa(a);
+    QFile fb(b);
+    return fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly) &&
+           fa.readAll() == fb.readAll() && fa.error() == QFileDevice::NoError &&
+           fb.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
+// The device broke off or fell silent while its file was written: what it
+// holds under the name is unknown, half a file at worst. The run ends.
+bool KartexFiles::cutOff(const QString &name, const QString &cause) {
+    const QString deviceFile = m_link.sDevicePath + QLatin1Char('\\') + name;
+    m_failed << FailedFile{
+        name, joined(cause, QStringLiteral("Die Datei \"%1\" auf der Kartex ist unvollständig. "
+                                           "Senden Sie sie erneut, sobald die Kartex wieder "
+                                           "verbunden ist.")
+                                .arg(deviceFile))};
+    m_lost = true;
+    m_cutOff = true;
+    return false;
+}
+
+// The send of `name` failed (`cause`, empty when the device gave none): the
+// device's file of that name becomes what it was before, the earlier file
+// (`before`, read back into `earlier`) or none, and the user is told which.
+// False when the device no longer answers.
+bool KartexFiles::settle(const QString &name, QString cause, const Listed &before,
+                         const QString &earlier, const QString &copies) {
+    static const QString broken =
+        QStringLiteral("Die Verbindung zur Kartex brach während der Übertragung ab.");
+    const QByteArray dos = toDosName(name);
+    const QString deviceFile = m_link.sDevicePath + QLatin1Char('\\') + name;
+    const auto silent = [this] { return m_link.lHcomResult == HCOM_NO_ANSWER; };
+    const Listed now = listed(dos);
+    if (silent() || !now.answered)
+        return cutOff(name, cause.isEmpty() ? broken : cause);
+    if (cause.isEmpty())
+        cause = QStringLiteral("Die Kartex hat die Datei nicht angenommen.");
+    QString outcome;
+    if (!before.size) {
+        // A file that was not there goes again, whatever part of it came.
+        if (now.size) {
+            deleteOnDevice(dos);
+            const Listed after = listed(dos);
+            if (silent() || !after.answered)
+                return cutOff(name, cause);
+            if (after.size)
+                outcome = incompleteOnDevice(deviceFile);
+        }
+    } else {
+        const QString held = copies + QStringLiteral("/jetzt/") + name;
+        const bool unchanged = now.size == before.size && fetch(held, *now.size).isEmpty() &&
+                               sameBytes(held, earlier);
+        if (silent())
+            return cutOff(name, cause);
+        if (unchanged) {
+            outcome = QStringLiteral("Die bisherige Datei ist unverändert.");
+        } else {
+            const qint32 r = m_link.waitForTransfer(
+                m_link.api().HCOMTransmitFile(m_link.lHcomChannel, earlier));
+            if (r == HCOM_NO_ANSWER)
+                return cutOff(name, cause);
+            const Listed back = listed(dos);
+            if (silent() || !back.answered)
+                return cutOff(name, cause);
+            outcome = r == HCOM_DONE && back.size == before.size
+                          ? QStringLiteral("Die bisherige Datei wurde auf der Kartex "
+                                           "wiederhergestellt.")
+                          : incompleteOnDevice(deviceFile);
+        }
+    }
+    m_failed << FailedFile{name, joined(cause, outcome)};
+    return true;
+}
+
+// Sends `file` as `name` into the device's current folder (sDevicePath);
+// its temporary copies go to `copies`. False when the run ends.
+bool KartexFiles::transmit(const QString &file, const QString &name, const QString &copies,
+                           const exchange::Exporthinweise &hinweise) {
+    const QByteArray dos = toDosName(name);
+    const qint64 size = QFileInfo(file).size();
+    // The device writes over its file: what it holds is read back first.
+    const Listed before = listed(dos);
+    if (stopLost())
+        return false;
+    if (!before.answered) {
+        m_failed << FailedFile{name, QStringLiteral("Die Kartex hat die Liste ihrer Dateien nicht "
+                                                    "geliefert; die Datei wurde nicht gesendet.")};
+        return true;
+    }
+    const QString earlier = copies + QStringLiteral("/bisher/") + name;
+    if (before.size) {
+        const QString why = fetch(earlier, *before.size);
+        if (stopLost())
+            return false;
+        if (!why.isEmpty() && !listed(dos).answered) {
+            // Nothing was sent: the device's file is as it was.
+            m_failed << FailedFile{name, QStringLiteral("Die Verbindung zur Kartex brach ab, als "
+                                                        "die bisherige Datei gelesen wurde. Die "
+                                                        "Datei wurde nicht gesendet; die "
+                                                        "bisherige ist unverändert.")};
+            m_lost = true;
+            m_cutOff = true;
+            return false;
+        }
+        if (!why.isEmpty()) {
+            m_failed << FailedFile{
+                name, QStringLiteral("Die bisherige Datei \"%1\" konnte nicht von der Kartex "
+                                     "gelesen werden: %2 Die Datei wurde nicht gesendet; die "
+                                     "bisherige ist unverändert.")
+                          .arg(m_link.sDevicePath + QLatin1Char('\\') + name, why)};
+            return true;
+        }
+    }
+    platform::progress().setValue(0);
+    const qint32 r =
+        m_link.waitForTransfer(m_link.api().HCOMTransmitFile(m_link.lHcomChannel, file));
+    platform::Schreibfehler fehler = m_link.api().lastWriteError();
+    if (r == HCOM_NO_ANSWER)
+        return cutOff(name, QStringLiteral("Die Kartex antwortet während der Übertragung nicht "
+                                           "mehr."));
+    QString cause;
+    if (r == HCOM_DONE) {
+        // Sent only when the device holds it whole.
+        const Listed now = listed(dos);
+        if (m_link.lHcomResult == HCOM_NO_ANSWER || !now.answered)
+            return cutOff(name, QStringLiteral("Die Kartex antwortet nach der Übertragung nicht "
+                                               "mehr."));
+        if (now.size == size) {
+            exchange::Melde_Exporthinweise(hinweise, m_link.sDevicePath + QLatin1Char('\\') + name);
+            return true;
+        }
+        cause = QStringLiteral("Auf der Kartex: ") + incompleteFile(now.size.value_or(0), size);
+    } else if (fehler.vorhanden()) {
+        // What the device holds now is told below.
+        fehler.altDa = false;
+        cause = fehler.meldung();
+    }
+    return settle(name, cause, before, earlier, copies);
 }
 
 bool KartexFiles::sendOne(const SendEntry &e, SendTab tab, int filter, const QString &dir) {
@@ -193,51 +383,48 @@ bool KartexFiles::sendOne(const SendEntry &e, SendTab tab, int filter, const QSt
                                           0, exchange::Messdateiinhalt::Messreihe, &hinweise);
     if (!written)
         return true;  // the writer told the user
-    platform::Progress &wait = platform::progress();
-    wait.setText(QStringLiteral("Übertrage : ") + name);
-    wait.setValue(0);
-    const qint32 r =
-        m_link.waitForTransfer(m_link.api().HCOMTransmitFile(m_link.lHcomChannel, file));
-    const qint64 size = QFileInfo(file).size();
-    const platform::Schreibfehler fehler = m_link.api().lastWriteError();
+    platform::progress().setText(QStringLiteral("Übertrage : ") + name);
+    QTemporaryDir copies(dir + QStringLiteral("/kopien-XXXXXX"));
+    bool goOn = true;
+    if (copies.isValid())
+        goOn = transmit(file, name, copies.path(), hinweise);
+    else
+        m_failed << FailedFile{name, copies.errorString()};
     QFile::remove(file);
-    if (stopLost())
-        return false;
-    if (r != HCOM_DONE) {
-        m_failed << FailedFile{name, fehler.vorhanden() ? fehler.meldung() : QString()};
-        return true;
-    }
-    // Sent only when the device holds it whole.
-    const std::optional<qint64> onDevice = listedSize(m_link.sDevicePath, toDosName(name));
-    if (stopLost())
-        return false;
-    if (onDevice != size) {
-        m_failed << FailedFile{name, QStringLiteral("Auf der Kartex: ") +
-                                         incompleteFile(onDevice.value_or(0), size)};
-        return true;
-    }
-    exchange::Melde_Exporthinweise(hinweise, m_link.sDevicePath + QLatin1Char('\\') + name);
-    return true;
+    return goOn;
 }
 
 void KartexFiles::sendFiles(const std::vector<SendEntry> &entries, SendTab tab, int filter) {
     const MainTimerOff timerOff;
     m_failed.clear();
+    m_cutOff = false;
     m_link.sDevicePath = tab == SendTab::Vergleiche ? QStringLiteral("C:\\OVIN\\ALT")
                                                     : QStringLiteral("C:\\OVIN\\NEU");
     if (!setFolder(m_link.sDevicePath) || !typeMapDeleted())
         return;
     QTemporaryDir tmp;
     for (const SendEntry &e : entries) {
+        if (m_cutOff) {
+            // The device is gone: the files after the one it broke off are
+            // told as not sent.
+            if (isKartexFileName(e.file, true))
+                m_failed << FailedFile{
+                    e.file + (tab == SendTab::Masken ? QStringLiteral(".BEZ")
+                                                     : QStringLiteral(".OVD")),
+                    QStringLiteral("Nicht gesendet: Die Verbindung zur Kartex ist unterbrochen.")};
+            continue;
+        }
         if (!checkKartexFile(e, true, QString::fromLatin1(kTitle)))
             continue;
         if (!tmp.isValid()) {
             m_failed << FailedFile{e.file, tmp.errorString()};
             continue;
         }
-        if (!sendOne(e, tab, filter, tmp.path()))
-            return;
+        if (!sendOne(e, tab, filter, tmp.path()) && !m_cutOff)
+            break;
     }
+    if (m_lost && !m_cutOff)
+        return;  // message 20 told it
     reportFailedFiles(m_failed, Run::Send, kDevice);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Deleting, receiving and sending files on a first-generation handheld over
 // its open channel. A run that loses the device (no answer, or a transfer
-// that stands still) says so with message 20 and stops; lost() tells the
-// dialog, which then closes.
+// that stands still) says so with message 20 and stops; one that loses it
+// in the middle of a file says so in its list of the files that did not
+// go, naming that file. lost() tells the dialog, which then closes.
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,10 @@
 #include "handheld/FileTransfer.h"
 #include "handheld/KartexLink.h"
 #include "handheld/SendList.h"
+
+namespace exchange {
+struct Exporthinweise;
+}
 
 namespace kartex {
 
@@ -30,7 +35,9 @@ public:
     // whole file (as long as the device listed it) replaces the local one,
     // whose older copy is kept ("<name>_<n>.ovd"). A received file is
     // imported into the one protected object whose handheld file name it
-    // carries. Files that did not come are told once, with why.
+    // carries. Files that did not come are told once, with why; a device
+    // that breaks off ends the run (the files after it told as not
+    // received).
     void receiveFiles(const QList<DeviceFileRow> &rows, const QString &rcvFolder);
 
     // Writes each entry as a mask (".BEZ", priority filter `filter`) or
@@ -40,6 +47,13 @@ public:
     // could not carry (and message 30) told, naming the device's file. The
     // main window's timer is off for the whole run. The written files are
     // removed again.
+    //
+    // The device writes a file in place: the file it held under the name
+    // before is read back first, and a send that fails leaves it as it was
+    // or puts it back (a file that was not there is deleted again). Each
+    // failure is told with its cause and with what the device holds now.
+    // A device that breaks off or falls silent in the middle ends the run:
+    // its file is told as incomplete, to be sent again.
     void sendFiles(const std::vector<SendEntry> &entries, SendTab tab, int filter);
 
     // The device stopped answering during the last run (message 20 told).
@@ -54,12 +68,27 @@ private:
     bool setFolder(const QString &folder);
     bool typeMapDeleted();
     bool stopLost();
+    // What the device lists under a name.
+    struct Listed {
+        bool answered = false;       // the listing came
+        std::optional<qint64> size;  // none: the name is not listed
+    };
+
     bool sendOne(const SendEntry &e, SendTab tab, int filter, const QString &dir);
-    std::optional<qint64> listedSize(const QString &folder, const QByteArray &dosName);
+    bool transmit(const QString &file, const QString &name, const QString &copies,
+                  const exchange::Exporthinweise &hinweise);
+    bool settle(const QString &name, QString cause, const Listed &before, const QString &earlier,
+                const QString &copies);
+    bool cutOff(const QString &name, const QString &cause);
+    QString fetch(const QString &pcPath, qint64 size);
+    Listed listed(const QByteArray &dosName);
 
     KartexLink &m_link;
     QList<FailedFile> m_failed;
     bool m_lost = false;
+    // The run ended with a transfer cut off: told with the files that did
+    // not go, not by message 20.
+    bool m_cutOff = false;
     QString m_folderTold;
 };
 

@@ -80,6 +80,8 @@ QString rapiErrorText(quint32 code) {
         return QStringLiteral("Der Speicher der Kartex2 ist voll.");
     case CE_ERROR_ACCESS_DENIED:
         return QStringLiteral("Die Kartex2 ist schreibgeschützt (Zugriff verweigert).");
+    case CE_ERROR_NOT_CONNECTED:
+        return QStringLiteral("Die Verbindung zur Kartex2 brach während der Übertragung ab.");
     default:
         return QStringLiteral("Ein unbekannter Fehler ist aufgetreten.");
     }

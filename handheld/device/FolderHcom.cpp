@@ -519,8 +519,12 @@ qint32 FolderHcom::transfer(Channel &c, qint32 &progress) {
     if (!readLocal(receive ? p.deviceFile : QFile::encodeName(p.pcPath), &bytes))
         return HCOM_FAILED;
     const QByteArray target = receive ? QFile::encodeName(p.pcPath) : p.deviceFile;
-    if (!receive && (faults.diskFull || (faults.freeSpace && bytes.size() > *faults.freeSpace)))
+    if (!receive && (faults.diskFull || (faults.freeSpace && bytes.size() > *faults.freeSpace))) {
+        // Refused as a full disk refuses the file: the old one stays.
+        m_writeError = {QFile::decodeName(target), platform::systemGrund(ENOSPC), ENOSPC};
+        m_writeError.altDa = isFile(target);
         return HCOM_FAILED;
+    }
     if (faults.disconnectMidTransfer) {
         platform::Schreibfehler ignored;
         writeLocal(target, bytes.left(bytes.size() / 2), &ignored);

@@ -54,7 +54,8 @@ struct HcomFaults {
     // a listing delivers `linesBeforeSilence` lines first.
     std::optional<HcomOp> silentFrom;
     int linesBeforeSilence = 0;
-    // A transmit fails and leaves nothing on the device.
+    // A transmit fails as on a full disk (lastWriteError tells it) and
+    // leaves the device's file as it was.
     bool diskFull = false;
     // A transfer stops half-way with 210 (half of the file written) and the
     // device answers nothing more (210) afterwards.

@@ -199,7 +199,12 @@ TEST(DlgKartexSend, ADeviceLostDuringTheSendClosesTheDialogAfterOneMessage) {
     d.hcom.faults.silentFrom = HcomOp::TransmitFile;
     QTest::mouseClick(d.dlg->btnSend, Qt::LeftButton);
     ASSERT_EQ(d.ui.messages().size(), 1u);
-    EXPECT_EQ(d.ui.last().title, QStringLiteral("Kartex HCOM-Problem"));
+    // The file the device was writing is told as incomplete.
+    EXPECT_EQ(d.ui.last().title, QStringLiteral("Kartex-Transfer"));
+    EXPECT_TRUE(d.ui.last().text.contains(QStringLiteral("Die Kartex antwortet während der "
+                                                         "Übertragung nicht mehr.")))
+        << d.ui.last().text.toStdString();
+    EXPECT_TRUE(d.ui.last().text.contains(QStringLiteral("unvollständig")));
     EXPECT_FALSE(handheldState().bIsKartexDlg);
     EXPECT_TRUE(d.dlg->isUnloaded());
     EXPECT_FALSE(d.dlg->isVisible());

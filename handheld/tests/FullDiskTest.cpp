@@ -266,7 +266,8 @@ TEST(FullDisk, ASendToAFullSecondGenerationDeviceKeepsTheOldFileAndTheOldBackup)
                   QStringList({QStringLiteral(
                       "Folgende Dateien konnten nicht zur Kartex2 übertragen werden:\r\n\r\n"
                       "NORD.ovd: Die Datei \"Program Files\\Wegmate\\Neu\\NORD.ovd\" konnte nicht "
-                      "auf die Kartex2 geschrieben werden. Der Speicher der Kartex2 ist voll.")}));
+                      "auf die Kartex2 geschrieben werden. Der Speicher der Kartex2 ist voll. "
+                      "Die bisherige Datei ist unverändert.")}));
         EXPECT_EQ(h.main.calls.back(), QStringLiteral("setTimerEnabled(1)"));
     }
 }

@@ -166,7 +166,7 @@ TEST(Kartex2Files, AFullDeviceKeepsTheOldFileAndTheOldBackup) {
                                            "werden:\r\n\r\nNORD.ovd: Die Datei \"Program "
                                            "Files\\Wegmate\\Neu\\NORD.ovd\" konnte nicht auf die "
                                            "Kartex2 geschrieben werden. Der Speicher der Kartex2 "
-                                           "ist voll."));
+                                           "ist voll. Die bisherige Datei ist unverändert."));
     EXPECT_TRUE(g.tempFiles().isEmpty());
 }
 

@@ -173,29 +173,39 @@ TEST(KartexFiles, AFailedReceiveKeepsThePreviousFileAndImportsNothing) {
         const char *name;
         std::function<void(HcomFaults &)> fault;
         bool lost;
+        const char *told;  // the end of the list of files; empty: message 20
     } rows[] = {
-        {"link breaks mid-file (210)", [](HcomFaults &f) { f.disconnectMidTransfer = true; },
-         false},
-        {"transfer stands still", [](HcomFaults &f) { f.silentFrom = HcomOp::ReceiveFile; }, true},
+        {"link breaks mid-file (210)", [](HcomFaults &f) { f.disconnectMidTransfer = true; }, true,
+         "\r\n\r\nA.OVD: Die Verbindung zur Kartex brach während der Übertragung ab.\r\n"
+         "B.OVD: Nicht empfangen: Die Verbindung zur Kartex ist unterbrochen."},
+        {"the device refuses the file", [](HcomFaults &f) { f.failing << HcomOp::ReceiveFile; },
+         false,
+         "\r\n\r\nA.OVD: Die Kartex hat die Datei nicht geliefert.\r\n"
+         "B.OVD: Die Kartex hat die Datei nicht geliefert."},
+        {"transfer stands still", [](HcomFaults &f) { f.silentFrom = HcomOp::ReceiveFile; }, true,
+         ""},
     };
     for (const auto &r : rows) {
         Gen1 g;
         g.site.object(g.site.area("Nord"), "A", "A");
         writeFile(g.f.kartex("OVIN/NEU/A.OVD"), QByteArray(5000, 'n'), kDeviceTime);
+        writeFile(g.f.kartex("OVIN/NEU/B.OVD"), "b", kDeviceTime);
         writeFile(g.f.rcv("A.OVD"), "alt");
+        const QList<DeviceFileRow> rows = g.listed({"A.OVD", "B.OVD"});
         r.fault(g.hcom.faults);
         KartexFiles files(g.link);
-        files.receiveFiles(g.listed({"A.OVD"}), g.f.rcv(QString()));
+        files.receiveFiles(rows, g.f.rcv(QString()));
         EXPECT_EQ(readFile(g.f.rcv("A.OVD")), "alt") << r.name;
         EXPECT_EQ(g.rcvEntries(), QStringList({"A.OVD"}))
             << r.name << ": no older copy, no temporary";
         EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 0) << r.name;
         EXPECT_EQ(files.lost(), r.lost) << r.name;
         ASSERT_EQ(g.ui.messages().size(), 1u) << r.name;
-        if (r.lost)
+        if (!*r.told)
             EXPECT_EQ(g.ui.last().title, QStringLiteral("Kartex HCOM-Problem")) << r.name;
         else
-            EXPECT_TRUE(g.ui.last().text.endsWith("\r\n\r\nA.OVD")) << r.name;
+            EXPECT_TRUE(g.ui.last().text.endsWith(QString::fromUtf8(r.told)))
+                << r.name << g.ui.last().text.toStdString();
     }
 }
 
@@ -267,8 +277,9 @@ TEST(KartexFiles, AFailedSendSwitchesTheTimerOnAgain) {
         {"device silent at the folder",
          [](Gen1 &g) { g.hcom.faults.silentFrom = HcomOp::SetDirectory; },
          QStringLiteral("Kartex HCOM-Problem"), true},
+        // Told with the file it leaves incomplete.
         {"transfer stands still", [](Gen1 &g) { g.hcom.faults.silentFrom = HcomOp::TransmitFile; },
-         QStringLiteral("Kartex HCOM-Problem"), true},
+         QStringLiteral("Kartex-Transfer"), true},
         {"device refuses the file", [](Gen1 &g) { g.hcom.faults.diskFull = true; },
          QStringLiteral("Kartex-Transfer"), false},
     };
