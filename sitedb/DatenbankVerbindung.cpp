@@ -334,20 +334,22 @@ int dbintern::nochVerweigert(const QByteArray &pfad, int systemFehler) {
     if (!g_leseWache.load(std::memory_order_acquire))
         return -1;
     struct stat st {};
-    if (systemFehler == 0 || ::stat(pfad.constData(), &st) != 0)
-        return 0;
-    const Kennung k{st.st_dev, st.st_ino};
-    // The failing connection's own descriptor: the one of the file this
-    // thread read last (another connection's refused read on the same file
-    // is not this failure's cause).
-    const int eigener = zuletztGelesen(k);
-    if (eigener >= 0 && eigener < kDeskriptoren)
-        return g_letzteLesung[size_t(eigener)].load(std::memory_order_relaxed) == systemFehler ? 1
-                                                                                                : 0;
-    // Not read on this thread (the connection ran on another one before):
-    // any descriptor of the file whose last read is still refused.
-    if (eigener < 0 && verweigertAuf(k) == systemFehler)
-        return 1;
+    if (systemFehler != 0 && ::stat(pfad.constData(), &st) == 0) {
+        const Kennung k{st.st_dev, st.st_ino};
+        // The failing connection's own descriptor: the one of the file this
+        // thread read last (another connection's refused read on the same
+        // file is not this failure's cause).
+        const int eigener = zuletztGelesen(k);
+        if (eigener >= 0 && eigener < kDeskriptoren)
+            return g_letzteLesung[size_t(eigener)].load(std::memory_order_relaxed) == systemFehler
+                       ? 1
+                       : 0;
+        // Not read on this thread (the connection ran on another one
+        // before): any descriptor of the file whose last read is still
+        // refused.
+        if (eigener < 0 && verweigertAuf(k) == systemFehler)
+            return 1;
+    }
     // A refusal on a descriptor beyond the table: what the file layer
     // met last is all there is.
     return g_jenseitsVerweigert.load(std::memory_order_relaxed) ? -1 : 0;
