@@ -109,9 +109,12 @@ private:
 DbFehler lesefehlerImBefund(const QStringList &befund);
 
 // Whether the read of the file `pfad` the system refused with
-// `systemFehler` is still the last read of a descriptor SQLite holds on it:
-// 1 when it is (the connection gave up at it), 0 when that descriptor has
-// read since (or never met it), -1 when the reads are not watched.
+// `systemFehler` is still the last read of the descriptor of the connection
+// that has just failed on the calling thread (the descriptor of the file
+// this thread read last; other connections of the program on the file do
+// not count): 1 when it is (the connection gave up at it), 0 when that
+// descriptor has read since (or never met it), -1 when the reads are not
+// watched.
 int nochVerweigert(const QByteArray &pfad, int systemFehler);
 
 // True, with the refusal logged and noted as a lock, when the calling thread

@@ -88,6 +88,30 @@ struct Leseverweigerungen {
 };
 thread_local Leseverweigerungen t_lesen;
 
+// The descriptors one thread read last, the latest first (-1: none). A
+// connection's statements run on one thread at a time, and its failure is
+// asked for on that thread when its statement gave up: of the descriptors
+// of its file, the one the thread read last is the connection's own, not
+// that of another connection of the program on the same file.
+struct LetzteDeskriptoren {
+    LetzteDeskriptoren() { fd.fill(-1); }
+    std::array<int, 8> fd;
+};
+thread_local LetzteDeskriptoren t_deskriptoren;
+
+void liestVon(int fd) {
+    std::array<int, 8> &d = t_deskriptoren.fd;
+    if (d[0] == fd)
+        return;
+    // To the front; the last one kept drops out when `fd` is not kept.
+    size_t i = 1;
+    while (i + 1 < d.size() && d[i] != fd)
+        ++i;
+    for (; i > 0; --i)
+        d[i] = d[i - 1];
+    d[0] = fd;
+}
+
 // A descriptor SQLite has just opened: a read refused on a file closed
 // before under the same number is no longer its last.
 void neueDatei(int fd) {
@@ -99,6 +123,7 @@ void neueDatei(int fd) {
 // returns it unchanged, errno as it was.
 ssize_t gelesen(int fd, ssize_t n) {
     const bool innen = fd >= 0 && fd < kDeskriptoren;
+    liestVon(fd);
     if (n >= 0) {
         if (innen && g_letzteLesung[size_t(fd)].load(std::memory_order_relaxed) != 0)
             g_letzteLesung[size_t(fd)].store(0, std::memory_order_relaxed);
@@ -135,16 +160,29 @@ struct Kennung {
     bool operator==(const Kennung &k) const { return geraet == k.geraet && inode == k.inode; }
 };
 
+bool istDatei(int fd, const Kennung &k) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && Kennung{st.st_dev, st.st_ino} == k;
+}
+
 // The error number of a refusal that is still the last read of a
 // descriptor of the file `k`; 0 when there is none.
 int verweigertAuf(const Kennung &k) {
     for (int fd = 0; fd < kDeskriptoren; ++fd) {
         const int e = g_letzteLesung[size_t(fd)].load(std::memory_order_relaxed);
-        struct stat st {};
-        if (e != 0 && ::fstat(fd, &st) == 0 && Kennung{st.st_dev, st.st_ino} == k)
+        if (e != 0 && istDatei(fd, k))
             return e;
     }
     return 0;
+}
+
+// The descriptor of the file `k` the calling thread read last; -1 when it
+// read none of those it keeps.
+int zuletztGelesen(const Kennung &k) {
+    for (const int fd : t_deskriptoren.fd)
+        if (fd >= 0 && istDatei(fd, k))
+            return fd;
+    return -1;
 }
 
 // SQLite's open() through the watch: the call itself is passed on
@@ -296,9 +334,22 @@ int dbintern::nochVerweigert(const QByteArray &pfad, int systemFehler) {
     if (!g_leseWache.load(std::memory_order_acquire))
         return -1;
     struct stat st {};
-    if (systemFehler != 0 && ::stat(pfad.constData(), &st) == 0 &&
-        verweigertAuf(Kennung{st.st_dev, st.st_ino}) == systemFehler)
-        return 1;
+    if (systemFehler != 0 && ::stat(pfad.constData(), &st) == 0) {
+        const Kennung k{st.st_dev, st.st_ino};
+        // The failing connection's own descriptor: the one of the file this
+        // thread read last (another connection's refused read on the same
+        // file is not this failure's cause).
+        const int eigener = zuletztGelesen(k);
+        if (eigener >= 0 && eigener < kDeskriptoren)
+            return g_letzteLesung[size_t(eigener)].load(std::memory_order_relaxed) == systemFehler
+                       ? 1
+                       : 0;
+        // Not read on this thread (the connection ran on another one
+        // before): any descriptor of the file whose last read is still
+        // refused.
+        if (eigener < 0 && verweigertAuf(k) == systemFehler)
+            return 1;
+    }
     // A refusal on a descriptor beyond the table: what the file layer
     // met last is all there is.
     return g_jenseitsVerweigert.load(std::memory_order_relaxed) ? -1 : 0;

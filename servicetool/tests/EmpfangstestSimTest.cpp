@@ -1,6 +1,7 @@
 // The DCF77 and GSM reception tests in the main window against the
 // simulated sensor: the commands on the cable, the displays as the status
 // lines and modem answers arrive, and every way of closing them.
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,10 +24,43 @@ QColor textFarbe(QWidget *w) {
     return w->palette().color(qobject_cast<QLabel *>(w) ? QPalette::WindowText : QPalette::Text);
 }
 
+// The window's port as the program writes to it: each write with the time
+// the program made it, passed on to the cable of the simulated sensor.
+class MitschreibenderPort : public SerialLink {
+public:
+    struct Schreiben {
+        QByteArray bytes;
+        qint64 ns = 0;  // on a steady clock
+    };
+
+    MitschreibenderPort() : m_port(sensorLineSettings()) {
+        connect(&m_port, &SerialLink::commEvent, this, &SerialLink::commEvent);
+        connect(&m_port, &SerialLink::linkError, this, &SerialLink::linkError);
+        m_uhr.start();
+    }
+    bool open(int n) override { return m_port.open(n); }
+    void close() override { m_port.close(); }
+    bool isOpen() const override { return m_port.isOpen(); }
+    qint64 outBufferCount() override { return m_port.outBufferCount(); }
+    void write(const QByteArray &data) override {
+        geschrieben.append({data, m_uhr.nsecsElapsed()});
+        m_port.write(data);
+    }
+    QByteArray readAll() override { return m_port.readAll(); }
+    QString openError() const override { return m_port.openError(); }
+
+    QList<Schreiben> geschrieben;
+
+private:
+    QSerialPortLink m_port;
+    QElapsedTimer m_uhr;
+};
+
 class EmpfangstestSimTest : public SentuneMainTest {
 protected:
     void SetUp() override {
         SentuneMainTest::SetUp();
+        fensterPort = &port;
         sim.setScript("DJDV", {zeilen('3', 'F')});
         identify(sim);
         sim.clearLog();
@@ -52,6 +86,7 @@ protected:
         return out;
     }
 
+    MitschreibenderPort port;
     SimCableSensor sim;
     QList<int> pauses;
 };
@@ -165,6 +200,9 @@ TEST_F(EmpfangstestSimTest, GsmAnswersFillTheDisplayAndNineNineNineEndsIt) {
     EXPECT_FALSE(win->state().bWaitMUS) << "no clock query after the GSM test";
 }
 
+// The "Z" are timed by what the program wrote and when it wrote it, not by
+// when the simulated sensor got to read them (on a busy machine its reads
+// can come late and close together).
 TEST_F(EmpfangstestSimTest, GsmEndSendsNineZTwoHundredMsApartWhileTimersRun) {
     ScopedPauses on;
     sim.setScript("DJD2", {"\r\n+CREG: 000,005\r\n\r\nOK\r\n"});
@@ -177,22 +215,34 @@ TEST_F(EmpfangstestSimTest, GsmEndSendsNineZTwoHundredMsApartWhileTimersRun) {
 
     sim.clearLog();
     pauses.clear();
+    port.geschrieben.clear();
+    // Another timer of the window thread, due long before each next "Z":
+    // it fires between every two when the window's event loop runs between
+    // them.
+    QList<int> zBeimTakt;
+    QTimer takt;
+    takt.setTimerType(Qt::PreciseTimer);
+    takt.setInterval(20);
+    QObject::connect(&takt, &QTimer::timeout, [&]() { zBeimTakt.append(win->zGesendet()); });
+    takt.start();
     sim.sendRaw("\r\n999\r\n");
     ASSERT_TRUE(waitUntil([&]() { return !win->funkDisplay(); }));
-    int zBeimTimer = -1;
-    QTimer::singleShot(300, [&]() { zBeimTimer = win->zGesendet(); });
-    ASSERT_TRUE(waitUntil([&]() { return !win->zFolgeLaeuft(); }, 5000));
-    EXPECT_GT(zBeimTimer, 0);
-    EXPECT_LT(zBeimTimer, 9);
+    ASSERT_TRUE(waitUntil([&]() { return !win->zFolgeLaeuft(); }));
+    takt.stop();
     EXPECT_EQ(pauses, QList<int>(9, 200));
-    ASSERT_TRUE(sim.waitForEntries(9, kWaitMs));
-    const auto log = sim.log();
-    ASSERT_EQ(log.size(), 9);
-    for (int i = 1; i < 9; ++i) {
-        EXPECT_EQ(log.at(i).command, QByteArray("Z"));
-        // The sim's read of a byte may lag a little behind its sending.
-        EXPECT_GE(log.at(i).us - log.at(i - 1).us, 120 * 1000) << i;
+    const QList<MitschreibenderPort::Schreiben> &w = port.geschrieben;
+    ASSERT_EQ(w.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(w.at(i).bytes, QByteArray("Z")) << i;
+        // The window's timer of 200 ms, give or take the clock's rounding.
+        if (i > 0) {
+            EXPECT_GE(w.at(i).ns - w.at(i - 1).ns, 195 * 1000 * 1000LL) << i;
+        }
     }
+    for (int n = 1; n < 9; ++n)
+        EXPECT_TRUE(zBeimTakt.contains(n)) << "no timer ran after the " << n << ". Z";
+    ASSERT_TRUE(sim.waitForEntries(9, kWaitMs));
+    EXPECT_EQ(sim.commands(), QList<QByteArray>(9, "Z"));
 }
 
 TEST_F(EmpfangstestSimTest, LeavingCommandModeEndsBothTestsBeforeMo) {

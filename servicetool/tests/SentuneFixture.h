@@ -78,7 +78,7 @@ protected:
         platform::SaveSetting(App, QStringLiteral("Ports"), QStringLiteral("Com"), com);
     }
     bool startWindow(const QStringList &args = {QStringLiteral("sentune")}) {
-        win = std::make_unique<SentuneMain>();
+        win = std::make_unique<SentuneMain>(fensterPort);
         const bool ok = win->start(args, m_folder);
         win->timer()->stop();  // the tests tick themselves
         return ok;
@@ -137,6 +137,9 @@ protected:
 
     testsupport::ScopedUserSettings settings;
     testsupport::ScopedFakeUi ui;
+    // The port the window is made with (it outlives the window); none: the
+    // window's own.
+    SerialLink *fensterPort = nullptr;
     std::unique_ptr<SentuneMain> win;
     QString m_folder;
     QString m_appName;

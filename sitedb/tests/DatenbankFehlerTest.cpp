@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -18,6 +19,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -512,6 +515,81 @@ TEST(DatenbankFehler, EineBeschaedigteSeiteNachEinemLesefehlerIstBeschaedigt) {
         const DbFehler seite = weg.fehler(QStringLiteral("SELECT Name FROM Eigentuemer"));
         EXPECT_EQ(seite.art, DbFehlerart::Beschaedigt) << seite.text.toStdString();
         EXPECT_EQ(seite.meldung().toStdString(), beschaedigt.toStdString());
+        DB_Schliessen();
+        QFile f(pfad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(heil) == heil.size());
+    }
+}
+
+// As above, with a read refused on another connection of the program on the
+// same file (the table's reader, its count) just before the damaged page is
+// met, and still that connection's last read: it is no cause of this
+// connection's failure, whether the other connection reads on the same
+// thread or on another.
+TEST(DatenbankFehler, EinLesefehlerEinerAnderenVerbindungIstNichtDieUrsache) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(vierhundertMesswerte(db));
+    ASSERT_GT(db.addBereich(QStringLiteral("Nord")), 0);
+    const QString pfad = db.path();
+    DB_Schliessen();
+    const auto fehler = [](const QString &sql) {
+        QSqlQuery q(dbMain());
+        return SqlAusfuehren(q, sql) ? DbFehler() : DB_Fehler(q);
+    };
+    testsupport::SqliteStoerung schicht(pfad);
+    ASSERT_TRUE(schicht.bereit());
+    for (const bool andererFaden : {false, true}) {
+        SCOPED_TRACE(andererFaden ? "the other connection on a thread of its own"
+                                  : "the other connection on the same thread");
+        const QByteArray heil = dateiInhalt(pfad);
+        Programm.sDBPath = pfad;
+        ASSERT_TRUE(Oeffne_Datenbank());
+        // This connection met a refused read once (its file layer keeps the
+        // error number) and has read again since.
+        schicht.stoereLesenAb(1, true, testsupport::SqliteStoerung::Ebene::System);
+        ASSERT_EQ(fehler(QStringLiteral("SELECT sum(DC1E) FROM SensorMW")).art,
+                  DbFehlerart::EinAusgabe);
+        schicht.aufheben();
+        ASSERT_FALSE(fehler(QStringLiteral("SELECT count(*) FROM SensorMW")).vorhanden());
+        ASSERT_FALSE(fehler(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).vorhanden());
+        ASSERT_TRUE(FixtureDb::damageTable(pfad, QStringLiteral("Eigentuemer")));
+
+        // The other connection, used by its thread alone.
+        QThread faden;
+        QObject arbeiter;
+        if (andererFaden) {
+            arbeiter.moveToThread(&faden);
+            faden.start();
+        }
+        const auto dort = [&](const std::function<void()> &schritt) {
+            if (andererFaden)
+                QMetaObject::invokeMethod(&arbeiter, schritt, Qt::BlockingQueuedConnection);
+            else
+                schritt();
+        };
+        sqlite3 *andere = nullptr;
+        int andereErgebnis = SQLITE_OK;
+        dort([&] {
+            sqlite3_open_v2(pfad.toUtf8().constData(), &andere, SQLITE_OPEN_READWRITE, nullptr);
+        });
+        ASSERT_TRUE(andere);
+        schicht.stoereLesenAb(1, true, testsupport::SqliteStoerung::Ebene::System);
+        dort([&] {
+            andereErgebnis =
+                sqlite3_exec(andere, "SELECT count(*) FROM SensorMW", nullptr, nullptr, nullptr);
+        });
+        EXPECT_GT(schicht.gescheitert(), 0);
+        schicht.aufheben();
+        EXPECT_NE(andereErgebnis, SQLITE_OK);
+
+        const DbFehler seite = fehler(QStringLiteral("SELECT Name FROM Eigentuemer"));
+        EXPECT_EQ(seite.art, DbFehlerart::Beschaedigt) << seite.text.toStdString();
+        EXPECT_EQ(seite.meldung().toStdString(), "Die Datenbankdatei ist beschädigt.");
+
+        dort([&] { sqlite3_close(andere); });
+        faden.quit();
+        faden.wait();
         DB_Schliessen();
         QFile f(pfad);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(heil) == heil.size());

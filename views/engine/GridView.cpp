@@ -94,6 +94,9 @@ GridView::GridView(QWidget *parent) : QTableView(parent) {
         if (m_model)
             m_model->zaehle();
     });
+    // The user scrolls (an arrow or the bar clicked): a position waiting
+    // for its rows is dropped.
+    connect(leiste, &QScrollBar::actionTriggered, this, [this] { m_ziel.reset(); });
     connect(leiste, &QScrollBar::valueChanged, this, [this, leiste](int wert) {
         m_untenGehalten = leiste->isSliderDown() && wert == leiste->maximum();
     });
@@ -480,7 +483,7 @@ void GridView::geheZu(int erste, int zeile, int spalte) {
         return;
     const Ziel z{erste, zeile, spalte};
     if (bis < m_model->dataRows()) {
-        zeigePosition(z);
+        zeigeZiel(z);
         return;
     }
     // The list has fewer rows.
@@ -503,6 +506,17 @@ void GridView::zeigePosition(const Ziel &z) {
         setFirstVisibleRow(z.erste);
 }
 
+void GridView::zeigeZiel(const Ziel &z) {
+    zeigePosition(z);
+    // Rows below the top row not there yet (the rows up to the current one
+    // came in a part of their own) hold the screen up to a screen higher:
+    // the top row waits for them.
+    if (z.erste >= 0 && verticalScrollBar()->value() < z.erste && !m_model->laengeBekannt()) {
+        m_ziel = Ziel{z.erste, -1, 0};
+        meldeZeilen();
+    }
+}
+
 void GridView::rowsKamen() {
     if (!m_model)
         return;
@@ -522,7 +536,7 @@ void GridView::rowsKamen() {
         const Ziel z = *m_ziel;
         if (std::max(z.erste, z.zeile) < m_model->dataRows()) {
             m_ziel.reset();
-            zeigePosition(z);
+            zeigeZiel(z);
         } else if (m_model->laengeBekannt()) {
             m_ziel.reset();
         }

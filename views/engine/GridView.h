@@ -63,8 +63,9 @@ public:
     void setFirstVisibleRow(int row);
     // Row `erste` at the top (-1: as it is) and the cell of row `zeile`,
     // column `spalte` current (row -1: as it is): at once where the rows
-    // are known, else as soon as they come; meanwhile the user's clicks and
-    // keys go on, and the first of them drops the position.
+    // are known, else as soon as they come (the top row again as the rows
+    // of its screen come); meanwhile the user's clicks, keys and scrolling
+    // go on, and the first of them drops the position.
     void geheZu(int erste, int zeile, int spalte);
     // A position waits for its rows.
     bool wartetAufPosition() const { return m_ziel.has_value(); }
@@ -159,6 +160,10 @@ private:
     void geheAnsEnde();
     struct Ziel;
     void zeigePosition(const Ziel &z);
+    // Shows the position `z` whose rows came; its top row waits for the
+    // rows below it where they have not come yet (and the list may have
+    // them), until the user moves.
+    void zeigeZiel(const Ziel &z);
     // Measures the rows `first` to `last` not measured yet.
     void measureRows(int first, int last);
     // Measures the rows on screen and widens the columns they need wider.

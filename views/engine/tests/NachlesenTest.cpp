@@ -27,7 +27,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -809,6 +811,157 @@ TEST(Nachlesen, GoingBackToADeepRowLetsTheUserActMeanwhile) {
     QCoreApplication::processEvents();
     EXPECT_EQ(grid.currentIndex().row(), 3);
     EXPECT_EQ(grid.firstVisibleRow(), 0);
+}
+
+// Hands a reader's rows over in parts that end at the rows `enden` (the
+// part on its way after each of them, and only there), and reads the first
+// row after such a part only once the window thread has taken it: the table
+// sees each part before the next comes, on any machine. With `festhalten`
+// the rows after the first part wait for oeffne() as well. Other reads are
+// handed over whole.
+class Teilfolge {
+public:
+    Teilfolge(GridModel &modell, std::set<int> enden, bool festhalten = false)
+        : m_zustand(std::make_shared<Zustand>()) {
+        m_zustand->enden = std::move(enden);
+        m_zustand->offen = !festhalten;
+        // Connected after the table: it has handled the rows when this runs.
+        m_genommen = QObject::connect(&modell, &GridModel::lesestandGeaendert,
+                                      [z = m_zustand, &modell] {
+                                          const std::lock_guard<std::mutex> sperre(z->mutex);
+                                          for (const int e : z->gegeben)
+                                              if (modell.haeltWerte(e))
+                                                  z->genommen.insert(e);
+                                          z->meldung.notify_all();
+                                      });
+        Lesekopf::setTeilungFuerTests([z = m_zustand](const Lieferung &l) {
+            std::unique_lock<std::mutex> sperre(z->mutex);
+            const int vorher = l.ab - 1;
+            if (l.zeilen.size() == 1 && z->gegeben.count(vorher) > 0)
+                z->meldung.wait_for(sperre, std::chrono::seconds(20),
+                                    [&] { return z->offen && z->genommen.count(vorher) > 0; });
+            const int letzte = l.ab + static_cast<int>(l.zeilen.size()) - 1;
+            if (z->enden.count(letzte) == 0)
+                return false;
+            z->gegeben.insert(letzte);
+            return true;
+        });
+    }
+    ~Teilfolge() {
+        oeffne();
+        QObject::disconnect(m_genommen);
+        Lesekopf::setTeilungFuerTests({});
+    }
+    Teilfolge(const Teilfolge &) = delete;
+    Teilfolge &operator=(const Teilfolge &) = delete;
+    void oeffne() {
+        {
+            const std::lock_guard<std::mutex> sperre(m_zustand->mutex);
+            m_zustand->offen = true;
+        }
+        m_zustand->meldung.notify_all();
+    }
+
+private:
+    // Shared with the reading thread, which may still be in the hook when
+    // the object goes.
+    struct Zustand {
+        std::mutex mutex;
+        std::condition_variable meldung;
+        std::set<int> enden;
+        std::set<int> gegeben;
+        std::set<int> genommen;
+        bool offen = true;
+    };
+    std::shared_ptr<Zustand> m_zustand;
+    QMetaObject::Connection m_genommen;
+};
+
+// A jump to a deep row whose rows come in parts, the rows up to the current
+// one before those below it (so that the screen's top row cannot yet be
+// the row asked: the rows below it are missing): once they came the row
+// asked is at the top, the current row as asked. Near the list's end the
+// last screen shows.
+TEST(Nachlesen, AJumpWhoseRowsComeInPartsEndsWithTheRowAskedAtTheTop) {
+    struct Fall {
+        std::string wie;
+        int erste;
+        int zeile;
+        // The ends of the parts, as rows after the current one.
+        std::vector<int> enden;
+    };
+    std::vector<Fall> faelle = {
+        {"up to the current row, then the rest", 2500, 2505, {0}},
+        {"up to the row after it, then the rest", 2500, 2505, {1}},
+        {"a part above it, then up to it", 2500, 2505, {-3, 0}},
+        {"up to it, then row by row", 2500, 2505, {0, 1, 2, 3}},
+        {"the current row at the top, up to it", 2600, 2600, {0}},
+        {"near the list's end, up to the row after it", 2990, 2992, {1}},
+    };
+    // Random part orders, each with a part that ends just after the
+    // current row.
+    for (unsigned saat = 1; saat <= 8; ++saat) {
+        std::mt19937 zufall(saat);
+        const int erste = 2000 + static_cast<int>(zufall() % 900);
+        Fall f{"seed " + std::to_string(saat), erste, erste + static_cast<int>(zufall() % 12),
+               {static_cast<int>(zufall() % 3)}};
+        for (unsigned n = zufall() % 4; n > 0; --n)
+            f.enden.push_back(static_cast<int>(zufall() % 30) - 10);
+        faelle.push_back(f);
+    }
+    for (const Fall &c : faelle) {
+        std::string enden;
+        for (const int e : c.enden)
+            enden += " " + std::to_string(e);
+        SCOPED_TRACE(c.wie + ": rows " + std::to_string(c.erste) + " / " + std::to_string(c.zeile) +
+                     ", parts ending at" + enden);
+        Verlauf v(3000);
+        GridView grid;
+        zeigeIn(grid, v);
+        std::set<int> ab;
+        for (const int e : c.enden)
+            ab.insert(c.zeile + e);
+        Teilfolge teile(v.modell, ab);
+        grid.geheZu(c.erste, c.zeile, 1);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !v.quelle.isReading() && !v.quelle.zaehlt() && !grid.wartetAufPosition(); },
+            20000));
+        EXPECT_EQ(grid.currentIndex().row(), c.zeile);
+        const int zeilenhoehe = grid.verticalHeader()->defaultSectionSize();
+        const int schirmZeilen = grid.viewport()->height() / zeilenhoehe;
+        ASSERT_GT(schirmZeilen, 10);
+        if (c.erste + schirmZeilen <= 3000) {
+            EXPECT_EQ(grid.firstVisibleRow(), c.erste);
+        } else {
+            // The list's last screen.
+            EXPECT_TRUE(v.modell.laengeBekannt());
+            EXPECT_EQ(grid.verticalScrollBar()->value(), grid.verticalScrollBar()->maximum());
+            EXPECT_GE(grid.firstVisibleRow(), 3000 - schirmZeilen - 1);
+        }
+        const std::vector<QString> schirm = aufDemSchirm(grid, v);
+        const std::vector<QString> alle = ganz(v.sql);
+        ASSERT_GE(schirm.size(), 10u);
+        EXPECT_EQ(schirm, std::vector<QString>(alle.begin() + grid.firstVisibleRow(),
+                                               alle.begin() + grid.firstVisibleRow() +
+                                                   static_cast<int>(schirm.size())));
+    }
+
+    // The user scrolls before the rows below came: the table stays where
+    // he went.
+    Verlauf v(3000);
+    GridView grid;
+    zeigeIn(grid, v);
+    Teilfolge teile(v.modell, {2506}, true);
+    grid.geheZu(2500, 2505, 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return grid.currentIndex().row() == 2505; }, 20000));
+    ASSERT_LT(grid.firstVisibleRow(), 2500);
+    grid.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    const int gegangen = grid.firstVisibleRow();
+    teile.oeffne();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !v.quelle.isReading(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grid.wartetAufPosition());
+    EXPECT_EQ(grid.firstVisibleRow(), gegangen);
 }
 
 // Scrolled down the whole list and back up again, the table holds a
