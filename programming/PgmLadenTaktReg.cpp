@@ -110,8 +110,8 @@ void Dlg_Pgmieren::Load_Takt() {
         if (m_takt.diff >= 0 && m_takt.diff < 60)
             zeigeVerschiebung(m_takt.diff);
         else
-            qCWarning(lcProgramming) << "sensor" << m_wahl.serial << "has the shift"
-                                     << m_takt.diff << "s - shown as none";
+            qCWarning(lcProgramming) << "sensor" << m_wahl.serial << "has the shift" << m_takt.diff
+                                     << "s - shown as none";
         chkNachtabschaltung->setChecked(false);
         if (DbSpalten.bDBHat_bIsNA && flag(r, "bIsNA").value_or(false))
             chkNachtabschaltung->setChecked(true);

@@ -45,8 +45,8 @@ TaktLage decodeTakt(quint8 aus0, quint8 aus1, quint8 ein0) {
 
 bool taktSetzbar(const TaktLage &lage) {
     const Takt &t = lage.takt;
-    return t.an >= 1 && t.aus >= 1 && t.an + t.aus <= 60 &&
-           lage.verschiebung >= 0 && lage.verschiebung + t.aus < 60;
+    return t.an >= 1 && t.aus >= 1 && t.an + t.aus <= 60 && lage.verschiebung >= 0 &&
+           lage.verschiebung + t.aus < 60;
 }
 
 QString listenText(const QByteArray &abschalten, const QByteArray &einschalten) {
@@ -55,7 +55,8 @@ QString listenText(const QByteArray &abschalten, const QByteArray &einschalten) 
         for (const char c : liste)
             if (quint8(c) != 0xFF)
                 s << QString::number(bcdDecode(quint8(c)));
-        return s.isEmpty() ? QStringLiteral("nie") : s.join(QStringLiteral(", ")) + QStringLiteral(" s");
+        return s.isEmpty() ? QStringLiteral("nie")
+                           : s.join(QStringLiteral(", ")) + QStringLiteral(" s");
     };
     return QStringLiteral("aus %1 / ein %2").arg(sekunden(abschalten), sekunden(einschalten));
 }

@@ -21,17 +21,17 @@ QString mittelwertFehler(const QString &mittel, const sensorzeit::Takt &takt) {
     for (const QString &zeile : mittelwertZeilen())
         if (sensorzeit::mittelwertSendbar(eintragsZahl(zeile), takt))
             moeglich << QLatin1Char('"') + zeile + QLatin1Char('"');
-    const QString kopf =
-        QStringLiteral("Der Mittelwert \"%1\" passt nicht zum Takt \"%2\": ")
-            .arg(mittel.trimmed(), sensorzeit::taktText(takt).trimmed());
+    const QString kopf = QStringLiteral("Der Mittelwert \"%1\" passt nicht zum Takt \"%2\": ")
+                             .arg(mittel.trimmed(), sensorzeit::taktText(takt).trimmed());
     const QString fuss =
         QStringLiteral("\nMit diesem Takt möglich: %1.").arg(moeglich.join(QStringLiteral(", ")));
     if (const auto sekunden = mittelwertSekunden(mittel))
         return nichtGesendet(
-            kopf + QStringLiteral("Der Sensor mittelt über ganze Perioden zu je %1 s, höchstens "
-                                  "255; %2 s sind keine solche Zahl von Perioden.")
-                       .arg(periode)
-                       .arg(*sekunden) +
+            kopf +
+            QStringLiteral("Der Sensor mittelt über ganze Perioden zu je %1 s, höchstens "
+                           "255; %2 s sind keine solche Zahl von Perioden.")
+                .arg(periode)
+                .arg(*sekunden) +
             fuss);
     const int minuten = eintragsZahl(mittel);
     const int zahl = sensorzeit::mittelwertCount(minuten, takt);

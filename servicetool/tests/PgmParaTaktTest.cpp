@@ -175,6 +175,7 @@ void pruefeUnberuehrt(MemorySensorCells &c, Dlg_PgmPara &d, bool nummer,
         d.cboGSMZiel[0]->setEditText(kNeueNummer);
         erwartet.replace(0x310, officeZellen(kNeueNummer).size(), officeZellen(kNeueNummer));
     }
+    d.setResult(0);
     d.btnOK->click();
     ASSERT_EQ(d.result(), QDialog::Accepted) << ui.messageTexts().join('|').toStdString();
     const int a = ersteAbweichung(eeprom(c), erwartet);
@@ -419,6 +420,10 @@ TEST_F(PgmParaTest, HeldAveragingCountsAreShownAndKept) {
     for (int z = 0; z <= 40; ++z)
         zahlen << z;
     zahlen << 64 << 100 << 128 << 200 << 255;
+    // One dialog loaded again for every sensor: building one costs more than
+    // the rest of a case.
+    MemorySensorCells c;
+    Dlg_PgmPara d(c, k2008);
     int eigene = 0;
     for (const QString &zeile : std::as_const(zeilen)) {
         const QStringList teile = zeile.split(QLatin1Char('/'));
@@ -428,11 +433,10 @@ TEST_F(PgmParaTest, HeldAveragingCountsAreShownAndKept) {
                 SCOPED_TRACE((zeile + QStringLiteral(", count %1").arg(zahl) +
                               (nummer ? ", new number" : ""))
                                  .toStdString());
-                MemorySensorCells c;
+                c = MemorySensorCells();
                 bild(c);
                 lage.schreibe(c);
                 c.setEeprom(0x123, quint8(zahl));
-                Dlg_PgmPara d(c, k2008);
                 ASSERT_TRUE(d.laden());
                 EXPECT_EQ(d.cboTakt->currentText(), zeile);
                 const QString mittel = gezeigtesMittel(zahl, zeile);
@@ -452,18 +456,19 @@ TEST_F(PgmParaTest, HeldAveragingCountsAreShownAndKept) {
 // without a switch-on show as they are. "Übertragen" with nothing changed
 // or with a new number for office 1 leaves the lists as they were.
 TEST_F(PgmParaTest, EveryShiftIsShownAndKept) {
+    MemorySensorCells c;
+    Dlg_PgmPara d(c, k2008);
     for (const QString &zeile : programmierung::taktZeilen()) {
         const QStringList teile = zeile.split(QLatin1Char('/'));
         for (int s = 0; s < 60; ++s) {
             const Lage lage{teile.at(0).trimmed().toInt(), teile.at(1).trimmed().toInt(), s};
             for (const bool nummer : {false, true}) {
-                SCOPED_TRACE((zeile + QStringLiteral(" + %1 s").arg(s) +
-                              (nummer ? ", new number" : ""))
-                                 .toStdString());
-                MemorySensorCells c;
+                SCOPED_TRACE(
+                    (zeile + QStringLiteral(" + %1 s").arg(s) + (nummer ? ", new number" : ""))
+                        .toStdString());
+                c = MemorySensorCells();
                 bild(c);
                 lage.schreibe(c);
-                Dlg_PgmPara d(c, k2008);
                 ASSERT_TRUE(d.laden());
                 EXPECT_EQ(d.cboTakt->currentText(), lage.gezeigt());
                 const bool alsListen = lage.ein().isEmpty();
@@ -489,41 +494,74 @@ TEST_F(PgmParaTest, ChangesToHeldValuesAreWrittenOrRefused) {
         Lage danach;
         const char *meldung;
     } faelle[] = {
-        {"80 s kept with a cycle of the same period", {30, 10, 0}, 2,
-         [](Dlg_PgmPara &d) { d.cboTakt->setEditText(QStringLiteral("20 / 20")); }, 2,
-         {20, 20, 0}, ""},
-        {"80 s is no whole number of 15 s periods", {30, 10, 0}, 2,
-         [](Dlg_PgmPara &d) { d.cboTakt->setEditText(QStringLiteral("12 / 3")); }, -1, {},
+        {"80 s kept with a cycle of the same period",
+         {30, 10, 0},
+         2,
+         [](Dlg_PgmPara &d) { d.cboTakt->setEditText(QStringLiteral("20 / 20")); },
+         2,
+         {20, 20, 0},
+         ""},
+        {"80 s is no whole number of 15 s periods",
+         {30, 10, 0},
+         2,
+         [](Dlg_PgmPara &d) { d.cboTakt->setEditText(QStringLiteral("12 / 3")); },
+         -1,
+         {},
          "Die Programmierung wurde nicht gesendet:\nDer Mittelwert \"80 s\" passt nicht zum "
          "Takt \"12 / 3\": Der Sensor mittelt über ganze Perioden zu je 15 s, höchstens 255; 80 "
          "s sind keine solche Zahl von Perioden.\nMit diesem Takt möglich: \"( ohne )\", \"1 "
          "Minute\", \"2 Minuten\", \"4 Minuten\", \"8 Minuten\"."},
-        {"200 s changed to 2 minutes", {35, 15, 0}, 4,
-         [](Dlg_PgmPara &d) { d.cboMessMW->setCurrentText(QStringLiteral("2 Minuten")); }, 2,
-         {35, 15, 0}, ""},
-        {"200 s changed to 4 minutes the cycle cannot carry", {35, 15, 0}, 4,
-         [](Dlg_PgmPara &d) { d.cboMessMW->setCurrentText(QStringLiteral("4 Minuten")); }, -1, {},
+        {"200 s changed to 2 minutes",
+         {35, 15, 0},
+         4,
+         [](Dlg_PgmPara &d) { d.cboMessMW->setCurrentText(QStringLiteral("2 Minuten")); },
+         2,
+         {35, 15, 0},
+         ""},
+        {"200 s changed to 4 minutes the cycle cannot carry",
+         {35, 15, 0},
+         4,
+         [](Dlg_PgmPara &d) { d.cboMessMW->setCurrentText(QStringLiteral("4 Minuten")); },
+         -1,
+         {},
          "Die Programmierung wurde nicht gesendet:\nDer Mittelwert \"4 Minuten\" passt nicht "
          "zum Takt \"35 / 15\": Der Sensor mittelt über eine gerade Zahl von Perioden zu je 50 "
          "s, für \"4 Minuten\" wären das 4 Perioden, also 200 s.\nMit diesem Takt möglich: \"( "
          "ohne )\", \"2 Minuten\"."},
-        {"3825 s (255 periods of 15 s) with a 10 s period", {12, 3, 0}, 255,
-         [](Dlg_PgmPara &d) { d.cboTakt->setEditText(QStringLiteral(" 3 / 2")); }, -1, {},
+        {"3825 s (255 periods of 15 s) with a 10 s period",
+         {12, 3, 0},
+         255,
+         [](Dlg_PgmPara &d) { d.cboTakt->setEditText(QStringLiteral(" 3 / 2")); },
+         -1,
+         {},
          "Die Programmierung wurde nicht gesendet:\nDer Mittelwert \"3825 s\" passt nicht zum "
          "Takt \"3 / 2\": Der Sensor mittelt über ganze Perioden zu je 10 s, höchstens 255; "
          "3825 s sind keine solche Zahl von Perioden.\nMit diesem Takt möglich: \"( ohne )\", "
          "\"1 Minute\", \"2 Minuten\", \"4 Minuten\", \"8 Minuten\"."},
-        {"shift 50 cleared", {57, 3, 50}, 16,
-         [](Dlg_PgmPara &d) { d.chkTakt7s->click(); }, 16, {57, 3, 0}, ""},
-        {"shift 45 kept with another cycle", {12, 3, 45}, 0,
-         [](Dlg_PgmPara &d) { d.cboTakt->setEditText(QStringLiteral("10 / 5")); }, 0,
-         {10, 5, 45}, ""},
-        {"lists without a switch-on replaced by a row", {12, 3, 58}, 0,
+        {"shift 50 cleared",
+         {57, 3, 50},
+         16,
+         [](Dlg_PgmPara &d) { d.chkTakt7s->click(); },
+         16,
+         {57, 3, 0},
+         ""},
+        {"shift 45 kept with another cycle",
+         {12, 3, 45},
+         0,
+         [](Dlg_PgmPara &d) { d.cboTakt->setEditText(QStringLiteral("10 / 5")); },
+         0,
+         {10, 5, 45},
+         ""},
+        {"lists without a switch-on replaced by a row",
+         {12, 3, 58},
+         0,
          [](Dlg_PgmPara &d) {
              d.cboTakt->setCurrentIndex(d.cboTakt->findText(QStringLiteral("24 / 6")));
              d.chkTakt7s->click();
          },
-         0, {24, 6, 7}, ""},
+         0,
+         {24, 6, 7},
+         ""},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.name);
