@@ -482,6 +482,37 @@ TEST_F(PgmParaTest, EveryShiftIsShownAndKept) {
     }
 }
 
+// Lists no cycle stands for (one list cut short, uneven steps, a switch-off
+// without a switch-on) show as they are, without the shift box, and go back
+// unchanged; so does the averaging held with them, told in periods.
+TEST_F(PgmParaTest, ListsNoCycleStandsForAreShownAndKept) {
+    const struct {
+        QList<int> ab, ein;
+        const char *gezeigt;
+    } faelle[] = {
+        {{0, 15, 30}, {3, 18, 33, 48}, "aus 0, 15, 30 s / ein 3, 18, 33, 48 s"},
+        {{0, 15, 30, 45}, {3, 18}, "aus 0, 15, 30, 45 s / ein 3, 18 s"},
+        {{0, 20}, {5}, "aus 0, 20 s / ein 5 s"},
+        {{10}, {}, "aus 10 s / ein nie"},
+    };
+    for (const auto &f : faelle) {
+        for (const bool nummer : {false, true}) {
+            SCOPED_TRACE(std::string(f.gezeigt) + (nummer ? ", new number" : ""));
+            MemorySensorCells c;
+            bild(c);
+            schreibeListe(c, 0x200, alsListe(f.ab));
+            schreibeListe(c, 0x220, alsListe(f.ein));
+            Dlg_PgmPara d(c, k2008);
+            ASSERT_TRUE(d.laden());
+            EXPECT_EQ(d.cboTakt->currentText(), QString::fromUtf8(f.gezeigt));
+            EXPECT_FALSE(d.chkTakt7s->isEnabled());
+            EXPECT_FALSE(d.chkTakt7s->isChecked());
+            EXPECT_EQ(d.cboMessMW->currentText(), QStringLiteral("16 Perioden"));
+            pruefeUnberuehrt(c, d, nummer, ui);
+        }
+    }
+}
+
 // What the user changes of a held averaging, cycle or shift is written as
 // chosen, or refused with the reason and nothing written.
 TEST_F(PgmParaTest, ChangesToHeldValuesAreWrittenOrRefused) {
