@@ -442,6 +442,13 @@ TEST_F(PgmParaTest, HeldAveragingCountsAreShownAndKept) {
                 const QString mittel = gezeigtesMittel(zahl, zeile);
                 EXPECT_EQ(d.cboMessMW->currentText(), mittel);
                 eigene += !nummer && mittel.endsWith(QLatin1String(" s"));
+                if (zeile == QLatin1String("35 / 15") && zahl == 4 && !nummer) {
+                    d.show();
+                    d.TabStrip1->setCurrentIndex(1);
+                    EXPECT_FALSE(
+                        testsupport::saveWidgetPng(&d, QStringLiteral("pgmpara_mittelwert_200s"))
+                            .isEmpty());
+                }
                 pruefeUnberuehrt(c, d, nummer, ui);
             }
         }
@@ -476,6 +483,13 @@ TEST_F(PgmParaTest, EveryShiftIsShownAndKept) {
                 EXPECT_EQ(d.chkTakt7s->isEnabled(), !alsListen);
                 if (!alsListen)
                     EXPECT_EQ(d.chkTakt7s->text(), QStringLiteral("+ %1s").arg(s ? s : 7));
+                if (zeile == QLatin1String("12 / 3") && (s == 45 || s == 58) && !nummer) {
+                    d.show();
+                    d.TabStrip1->setCurrentIndex(3);
+                    EXPECT_FALSE(testsupport::saveWidgetPng(
+                                     &d, QStringLiteral("pgmpara_takt_12_3_plus%1").arg(s))
+                                     .isEmpty());
+                }
                 pruefeUnberuehrt(c, d, nummer, ui);
             }
         }
