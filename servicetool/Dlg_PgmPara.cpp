@@ -362,6 +362,8 @@ bool Dlg_PgmPara::Lese_Takt() {
     // what the user leaves goes back as the sensor holds it.
     TaktLage lage;
     m_listenEintrag.clear();
+    m_abschalten.clear();
+    m_einschalten.clear();
     if (*aus0 != 0xFF) {
         const auto ab = liesSekunden(VLAdr::TaktAus, 32);
         const auto ein = ab ? liesSekunden(VLAdr::TaktEin, 32) : std::nullopt;
@@ -425,8 +427,8 @@ bool Dlg_PgmPara::Lese_Messzeiten() {
         texte << timeText(t);
     zeigeMesszeiten(texte, int(zeiten->size()), mittelwertMinutes(*count, m_takt));
     // A count no list row stands for with the sensor's cycle shows as an
-    // entry of its own.
-    // The count of lists no cycle stands for is told in periods.
+    // entry of its own: its length in seconds, or in periods with lists no
+    // cycle stands for.
     m_mittelZahl = *count;
     m_mittelEintrag = *count == 0 || m_listenEintrag.isEmpty()
                           ? programmierung::mittelwertEintrag(*count, m_takt)
