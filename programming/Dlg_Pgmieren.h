@@ -187,6 +187,9 @@ private:
     void Load_Funkzeiten();
     void zeigeSMSSpare();
     void Load_Takt();
+    // The shift box for a recorded shift: ticked unless it is 0, and
+    // standing for that shift (7 s when there is none).
+    void zeigeVerschiebung(int sekunden);
     void zeigeDualix();
     void Load_Registrierung();
     void zeigeRegZeiten(const QDateTime &start, const QDateTime &ende, int kanal, int rate,
@@ -230,6 +233,7 @@ private:
     QString m_software;
     programmierung::Zeiten m_zeiten;
     programmierung::Takt m_takt;
+    int m_verschiebung = 7;  // the shift the ticked "+ 7s" box stands for
     int m_regMode = 0;
     programmierung::RegSpalten m_geladeneReg;
     programmierung::Registrierung m_reg;

@@ -88,7 +88,7 @@ void Dlg_Pgmieren::verbindeTaktReg() {
 void Dlg_Pgmieren::Load_Takt() {
     fuelle(cboTakt, programmierung::taktZeilen());
     cboTakt->setCurrentIndex(1);
-    chkTakt7s->setChecked(false);
+    zeigeVerschiebung(0);
     chkTakt7s->show();
     optTakt[1]->setChecked(true);
     chkNachtabschaltung->setChecked(false);
@@ -105,14 +105,28 @@ void Dlg_Pgmieren::Load_Takt() {
         }
         optTakt[modus]->setChecked(true);
         m_takt.diff = zahl(r, "TaktDiff");
-        if (m_takt.diff == 7)
-            chkTakt7s->setChecked(true);
+        // A shift set on the bench (Sentune) shows as itself and is sent
+        // again as it is.
+        if (m_takt.diff >= 0 && m_takt.diff < 60)
+            zeigeVerschiebung(m_takt.diff);
+        else
+            qCWarning(lcProgramming) << "sensor" << m_wahl.serial << "has the shift" << m_takt.diff
+                                     << "s - shown as none";
         chkNachtabschaltung->setChecked(false);
         if (DbSpalten.bDBHat_bIsNA && flag(r, "bIsNA").value_or(false))
             chkNachtabschaltung->setChecked(true);
         optTakt[2]->setToolTip(u(kDauertaktLang));
     }
     zeigeDualix();
+}
+
+void Dlg_Pgmieren::zeigeVerschiebung(int sekunden) {
+    m_verschiebung = sekunden != 0 ? sekunden : 7;
+    chkTakt7s->setText(QStringLiteral("+ %1s").arg(m_verschiebung));
+    chkTakt7s->setToolTip(
+        QStringLiteral("Ein- und Ausschaltzeit um %1 Sekunden nach hinten verschieben")
+            .arg(m_verschiebung));
+    chkTakt7s->setChecked(sekunden != 0);
 }
 
 void Dlg_Pgmieren::zeigeDualix() {
@@ -153,7 +167,8 @@ void Dlg_Pgmieren::optTakt_Click(int index) {
 }
 
 QString Dlg_Pgmieren::Kombiniere_Takt() {
-    m_takt = programmierung::Kombiniere_Takt(cboTakt->currentText(), chkTakt7s->isChecked());
+    m_takt = programmierung::Kombiniere_Takt(cboTakt->currentText(),
+                                             chkTakt7s->isChecked() ? m_verschiebung : 0);
     return m_takt.saetze;
 }
 

@@ -163,6 +163,7 @@ programmierung::SendeWahl Dlg_Pgmieren::sendeWahl() const {
     w.nacht = chkNachtabschaltung->isChecked();
     w.taktZeile = cboTakt->currentText();
     w.plus7 = chkTakt7s->isChecked();
+    w.verschiebung = m_verschiebung;
     w.schritteZeigen = !fraLADX->isHidden();
     w.hoch = udLA[0]->value();
     w.runter = udLA[1]->value();

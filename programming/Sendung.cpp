@@ -71,7 +71,7 @@ QString registrierung(const SendeWahl &w, PgmZeile &z, QString *fehler) {
 
 // The main message's records; fills the row's ranges, times and cycle.
 QString hauptSaetze(const SendeWahl &w, PgmZeile &z, QString *fehler) {
-    const Takt t = Kombiniere_Takt(w.taktZeile, w.plus7);
+    const Takt t = Kombiniere_Takt(w.taktZeile, w.plus7 ? w.verschiebung : 0);
     // The averaging is recorded in minutes and sent as a count of periods:
     // a length the count cannot carry is refused, never recorded apart.
     *fehler = mittelwertFehler(w.messMittel, {t.ein, t.aus});

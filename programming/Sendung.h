@@ -47,6 +47,7 @@ struct SendeWahl {
     bool nacht = false;
     QString taktZeile;
     bool plus7 = false;
+    int verschiebung = 7;         // the shift in seconds the ticked "+ 7s" box stands for
     bool schritteZeigen = false;  // the Dualix step frame is not hidden
     int hoch = 0, runter = 0;
     QString befehl;  // the command list's text

@@ -253,6 +253,7 @@ void Dlg_PgmPara::bauSeite3(QWidget *page) {
     grid->addWidget(chkNachtabschaltung, 3, 2);
     (new QVBoxLayout(page))->addWidget(fra);
     connect(group, &QButtonGroup::idClicked, this, [this](int i) { optTakt_Click(i); });
+    connect(cboTakt, &QComboBox::currentTextChanged, this, [this] { taktFreigeben(); });
 }
 
 // --- loading ------------------------------------------------------------------
@@ -279,6 +280,19 @@ std::optional<QList<int>> Dlg_PgmPara::liesZeiten(int adresse, int max) {
         cells.append(static_cast<char>(*m));
     }
     return decodeTimeList(cells, max);
+}
+
+std::optional<QByteArray> Dlg_PgmPara::liesSekunden(int adresse, int max) {
+    QByteArray cells;
+    for (int i = 0; i < max; ++i) {
+        const auto v = lies(adresse + i);
+        if (!v)
+            return std::nullopt;
+        cells.append(static_cast<char>(*v));
+        if (*v == 0xFF)
+            break;
+    }
+    return cells;
 }
 
 bool Dlg_PgmPara::laden() {
@@ -343,13 +357,31 @@ bool Dlg_PgmPara::Lese_Takt() {
     const auto aus0 = nacht ? lies(VLAdr::TaktAus) : std::nullopt;
     if (!aus0)
         return false;
+    // An erased list, or cells that are no list of seconds ended by FF,
+    // show the cycle the list starts with; lists are read whole, so that
+    // what the user leaves goes back as the sensor holds it.
     TaktLage lage;
-    if (*aus0 < 0x3C) {
-        const auto aus1 = lies(VLAdr::TaktAus + 1);
-        const auto ein0 = aus1 ? lies(VLAdr::TaktEin) : std::nullopt;
-        if (!ein0)
+    m_listenEintrag.clear();
+    m_abschalten.clear();
+    m_einschalten.clear();
+    if (*aus0 != 0xFF) {
+        const auto ab = liesSekunden(VLAdr::TaktAus, 32);
+        const auto ein = ab ? liesSekunden(VLAdr::TaktEin, 32) : std::nullopt;
+        if (!ein)
             return false;
-        lage = decodeTakt(*aus0, *aus1, *ein0);
+        m_abschalten = *ab;
+        m_einschalten = *ein;
+        const auto zelle = [](const QByteArray &l, int i) {
+            return i < l.size() ? quint8(l.at(i)) : quint8(0xFF);
+        };
+        if (istSekundenliste(*ab) && istSekundenliste(*ein)) {
+            lage = decodeTakt(zelle(*ab, 0), zelle(*ab, 1), zelle(*ein, 0));
+            const sensorzeit::TaktListen listen = taktListen(lage);
+            if (!taktSetzbar(lage) || listen.abschalten != *ab || listen.einschalten != *ein) {
+                m_listenEintrag = listenText(*ab, *ein);
+                lage = TaktLage{};
+            }
+        }
     }
     const int index = taktOption(*mode);
     optTakt[index]->setChecked(true);
@@ -357,9 +389,22 @@ bool Dlg_PgmPara::Lese_Takt() {
     chkNachtabschaltung->setChecked((*mode & 0x02) && *nacht == 0x11);
     m_takt = lage.takt;
     fill(cboTakt, taktEintraege(), 1);
-    Util_SelectOrAddItem(cboTakt, taktText(lage.takt));
+    Util_SelectOrAddItem(cboTakt,
+                         m_listenEintrag.isEmpty() ? taktText(lage.takt) : m_listenEintrag);
     zeigeVerschiebung(lage.verschiebung);
+    taktFreigeben();
     return true;
+}
+
+bool Dlg_PgmPara::listenGewaehlt() const {
+    return !m_listenEintrag.isEmpty() && cboTakt->currentText() == m_listenEintrag;
+}
+
+void Dlg_PgmPara::taktFreigeben() {
+    const bool frei = !optTakt[3]->isChecked() && !listenGewaehlt();
+    chkTakt7s->setEnabled(frei);
+    if (listenGewaehlt())
+        chkTakt7s->setChecked(false);
 }
 
 void Dlg_PgmPara::zeigeVerschiebung(int sekunden) {
@@ -381,6 +426,14 @@ bool Dlg_PgmPara::Lese_Messzeiten() {
     for (int t : *zeiten)
         texte << timeText(t);
     zeigeMesszeiten(texte, int(zeiten->size()), mittelwertMinutes(*count, m_takt));
+    // A count no list row stands for with the sensor's cycle shows as an
+    // entry of its own: its length in seconds, or in periods with lists no
+    // cycle stands for.
+    m_mittelZahl = *count;
+    m_mittelEintrag = *count == 0 || m_listenEintrag.isEmpty()
+                          ? programmierung::mittelwertEintrag(*count, m_takt)
+                          : QStringLiteral("%1 Perioden").arg(*count);
+    Util_SelectOrAddItem(cboMessMW, m_mittelEintrag);
     return true;
 }
 
@@ -426,7 +479,7 @@ void Dlg_PgmPara::optFunk_Click(int index) {
 void Dlg_PgmPara::optTakt_Click(int index) {
     cboTakt->setEnabled(index != 3);
     lblTakt->setEnabled(index != 3);
-    chkTakt7s->setEnabled(index != 3);
+    taktFreigeben();
     if (index == 2) {
         chkNachtabschaltung->setEnabled(nachtMoeglich());
         optTakt[2]->setToolTip(nachtMoeglich() ? kDauerKurz : kDauerLang);
@@ -486,15 +539,28 @@ bool Dlg_PgmPara::taktGewaehlt(TaktLage *lage) {
     return true;
 }
 
+std::optional<quint8> Dlg_PgmPara::mittelwertGewaehlt(const Takt &takt) {
+    const QString eintrag = cboMessMW->currentText();
+    if (eintrag == m_mittelEintrag && (listenGewaehlt() || takt == m_takt))
+        return m_mittelZahl;
+    const auto zahl = programmierung::mittelwertZahl(eintrag, takt);
+    if (!zahl)
+        zeige(programmierung::mittelwertFehler(eintrag, takt));
+    return zahl;
+}
+
 std::optional<QList<Dlg_PgmPara::Schreiben>> Dlg_PgmPara::transferPlan() {
     TaktLage lage;
-    if (!taktGewaehlt(&lage))
+    sensorzeit::TaktListen listen{m_abschalten, m_einschalten};
+    if (listenGewaehlt())
+        lage.takt = m_takt;
+    else if (taktGewaehlt(&lage))
+        listen = taktListen(lage);
+    else
         return std::nullopt;
-    const QString mittel = programmierung::mittelwertFehler(cboMessMW->currentText(), lage.takt);
-    if (!mittel.isEmpty()) {
-        zeige(mittel);
+    const auto mittelZahl = mittelwertGewaehlt(lage.takt);
+    if (!mittelZahl)
         return std::nullopt;
-    }
     QList<Schreiben> plan;
     const auto ee = [&plan](int a, int v) { plan.append({false, a, static_cast<quint8>(v)}); };
     ee(VLAdr::Messbereiche,
@@ -510,12 +576,10 @@ std::optional<QList<Dlg_PgmPara::Schreiben>> Dlg_PgmPara::transferPlan() {
     ee(VLAdr::TaktModusAlt, mode);
     ee(VLAdr::TaktModusNeu, mode);
     ee(VLAdr::Nachtabschaltung, chkNachtabschaltung->isChecked() ? 0x11 : 0);
-    ee(VLAdr::Mittelwert,
-       mittelwertCount(programmierung::eintragsZahl(cboMessMW->currentText()), lage.takt));
+    ee(VLAdr::Mittelwert, *mittelZahl);
     ee(VLAdr::FunkMoFr, chkFunk->isChecked() ? 1 : 0);
     for (const Zelle &z : encodeDualix(chkDX->isChecked(), optDX[1]->isChecked()))
         plan.append({z.ram, z.adresse, z.wert});
-    const sensorzeit::TaktListen listen = taktListen(lage);
     for (int i = 0; i < listen.abschalten.size(); ++i)
         ee(VLAdr::TaktAus + i, static_cast<quint8>(listen.abschalten.at(i)));
     for (int i = 0; i < listen.einschalten.size(); ++i)
@@ -540,7 +604,6 @@ void Dlg_PgmPara::btnOK_Click() {
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     hide();
-    m_takt = *parseTakt(cboTakt->currentText());
     for (const Schreiben &s : *plan) {
         if (s.ram)
             m_cells.ramWrite(s.adresse, s.wert);

@@ -90,15 +90,27 @@ private:
     std::optional<param::Nummer> liesNummer(int adresse, param::NummerArt art);
     // The times of a list from `adresse` on, up to `max` entries.
     std::optional<QList<int>> liesZeiten(int adresse, int max);
+    // The cells of a list of seconds from `adresse` on, up to its end mark
+    // FF (included) or `max` cells.
+    std::optional<QByteArray> liesSekunden(int adresse, int max);
     void chkDX_Click();
     void optFunk_Click(int index);
     void optTakt_Click(int index);
     // The shift box for a shift read from the lists: ticked unless it is 0,
     // and standing for that shift (7 s when there is none).
     void zeigeVerschiebung(int sekunden);
+    // The shift box goes with a cycle that can be chosen, not with the lists
+    // the sensor holds as they are nor with "Schutzanlage abschalten".
+    void taktFreigeben();
+    // Whether the cycle box shows the sensor's lists as they are.
+    bool listenGewaehlt() const;
     // The cycle and shift to write; false (after a message) when the text
     // is no cycle or the shift pushes the first switch-on out of the minute.
     bool taktGewaehlt(param::TaktLage *lage);
+    // The averaging count to write with the cycle `takt`; nothing (after the
+    // refusal) when the entry chosen cannot go with it. The sensor's count
+    // goes back as it was while its entry and its cycle are kept.
+    std::optional<quint8> mittelwertGewaehlt(const param::Takt &takt);
     void chkReg_Click();
     void chkRegK_Click();
     void optRZ_Click(int index);
@@ -118,6 +130,21 @@ private:
     ISensorCells &m_cells;
     QDate m_datum;
     int m_fehlendeZelle = -1;
-    param::Takt m_takt;
+    param::Takt m_takt;      // the cycle as the sensor holds it
     int m_verschiebung = 7;  // the shift the ticked box stands for
+    // Lists no settable cycle stands for: their entry in the cycle box (empty
+    // when the lists read as a cycle) and their cells, written back as they
+    // are while that entry is chosen.
+    QString m_listenEintrag;
+    QByteArray m_abschalten;
+    QByteArray m_einschalten;
+    // The averaging count the sensor holds and its entry in the averaging
+    // box.
+    quint8 m_mittelZahl = 0;
+    QString m_mittelEintrag;
+    // Whether commands come from any office or mobile number, as the sensor
+    // holds it (1 for any): a byte that says what the box says goes back as
+    // it was.
+    std::optional<quint8> m_officeAlle;
+    std::optional<quint8> m_mobilAlle;
 };

@@ -24,10 +24,41 @@ std::optional<Takt> parseTakt(const QString &text) {
     return t;
 }
 
+bool istSekunde(quint8 zelle) {
+    return (zelle >> 4) <= 5 && (zelle & 0x0F) <= 9;
+}
+
+bool istSekundenliste(const QByteArray &zellen) {
+    if (zellen.isEmpty() || quint8(zellen.back()) != 0xFF)
+        return false;
+    for (int i = 0; i + 1 < zellen.size(); ++i)
+        if (!istSekunde(quint8(zellen.at(i))))
+            return false;
+    return true;
+}
+
 TaktLage decodeTakt(quint8 aus0, quint8 aus1, quint8 ein0) {
-    if (aus0 >= 0x3C)
+    if (!istSekunde(aus0))
         return TaktLage{};
     return sensorzeit::taktAusListen(bcdDecode(aus0), bcdDecode(aus1), bcdDecode(ein0));
+}
+
+bool taktSetzbar(const TaktLage &lage) {
+    const Takt &t = lage.takt;
+    return t.an >= 1 && t.aus >= 1 && t.an + t.aus <= 60 && lage.verschiebung >= 0 &&
+           lage.verschiebung + t.aus < 60;
+}
+
+QString listenText(const QByteArray &abschalten, const QByteArray &einschalten) {
+    const auto sekunden = [](const QByteArray &liste) {
+        QStringList s;
+        for (const char c : liste)
+            if (quint8(c) != 0xFF)
+                s << QString::number(bcdDecode(quint8(c)));
+        return s.isEmpty() ? QStringLiteral("nie")
+                           : s.join(QStringLiteral(", ")) + QStringLiteral(" s");
+    };
+    return QStringLiteral("aus %1 / ein %2").arg(sekunden(abschalten), sekunden(einschalten));
 }
 
 int taktOption(quint8 mode) {

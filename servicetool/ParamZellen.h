@@ -46,11 +46,23 @@ QStringList taktEintraege();
 // "on / off" with both at least 1 and their sum at most 60; nothing for
 // anything else.
 std::optional<Takt> parseTakt(const QString &text);
+// Whether a list cell holds a second of the minute (BCD 00 to 59).
+bool istSekunde(quint8 zelle);
+// Whether cells are a list of seconds: seconds, then the end mark FF.
+bool istSekundenliste(const QByteArray &zellen);
 // The cycle and its shift from the cells of the first two switch-off
 // instants and the first switch-on instant, read as the main program reads
 // them from the settings report; 12 / 3 without shift when the first
-// switch-off cell holds no second below 40 (an erased list).
+// switch-off cell holds no second (an erased list).
 TaktLage decodeTakt(quint8 aus0, quint8 aus1, quint8 ein0);
+// Whether the cycle dialog can show and write `lage`: on and off time as
+// parseTakt takes them, the shift within the minute and the end of the first
+// off time before its end.
+bool taktSetzbar(const TaktLage &lage);
+// Lists no settable cycle stands for, as they are: the switch-off and the
+// switch-on seconds ("aus 0, 20, 45 s / ein 58 s"; "ein nie" for an empty
+// list). Each list is a list of seconds (istSekundenliste).
+QString listenText(const QByteArray &abschalten, const QByteArray &einschalten);
 // The option a stored mode byte selects (the highest of bits 0 to 2 decides).
 int taktOption(quint8 mode);
 

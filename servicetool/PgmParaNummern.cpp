@@ -37,6 +37,14 @@ QString landSortierung(const QString &eintrag) {
     return land;
 }
 
+// A cell that holds 1 for "yes" and anything else for "no": the byte the
+// sensor holds while it still says what the box says, else 1 or 0.
+quint8 jaNein(const std::optional<quint8> &gehalten, bool ja) {
+    if (gehalten && (*gehalten == 1) == ja)
+        return *gehalten;
+    return ja ? 1 : 0;
+}
+
 QString nummerVon(const QComboBox *box) {
     return gsm::ServiceCenterNummer(box->currentText()).trimmed();
 }
@@ -165,6 +173,7 @@ bool Dlg_PgmPara::Lese_GSMNummern() {
     const auto alle = lies(VLAdr::OfficeAny);
     if (!alle)
         return false;
+    m_officeAlle = alle;
     if (*alle == 1)
         chkGSMAll->setChecked(false);
     for (int i = 0; i < 4; ++i) {
@@ -198,6 +207,7 @@ bool Dlg_PgmPara::Lese_HandyNummern() {
     const auto alle = lies(VLAdr::MobileAny);
     if (!alle)
         return false;
+    m_mobilAlle = alle;
     if (*alle == 1) {
         optMobil[0]->setChecked(true);
         optMobil_Click(0);
@@ -232,7 +242,7 @@ bool Dlg_PgmPara::nummerPlan(QList<Schreiben> &plan, int adresse, QComboBox *box
 }
 
 bool Dlg_PgmPara::gsmPlan(QList<Schreiben> &plan) {
-    plan.append({false, VLAdr::OfficeAny, quint8(chkGSMAll->isChecked() ? 0 : 1)});
+    plan.append({false, VLAdr::OfficeAny, jaNein(m_officeAlle, !chkGSMAll->isChecked())});
     for (int i = 0; i < 3; ++i)
         if (!nummerPlan(plan, kOffice[i], cboGSMZiel[i], NummerArt::Office,
                         i > 0 && !chkGSM[i - 1]->isChecked()))
@@ -245,6 +255,6 @@ bool Dlg_PgmPara::handyPlan(QList<Schreiben> &plan) {
         if (!nummerPlan(plan, VLAdr::Mobile1 + kNumberCells * i, cboGSMMobil[i], NummerArt::Mobil,
                         false))
             return false;
-    plan.append({false, VLAdr::MobileAny, quint8(optMobil[0]->isChecked() ? 1 : 0)});
+    plan.append({false, VLAdr::MobileAny, jaNein(m_mobilAlle, optMobil[0]->isChecked())});
     return true;
 }

@@ -16,10 +16,10 @@ QString nichtGesendet(const QString &grund);
 // sensor, named by their labels ("Startzeit :").
 QString feldFehler(const char *karte, const QStringList &felder);
 
-// The refusal of the averaging chosen as the list text `mittel` ("1 Minute")
-// with the cycle `takt`, when the count sent would stand for another length
-// than the one chosen and recorded; empty when it can be sent. It names the
-// lengths the cycle can carry.
+// The refusal of the averaging chosen as the entry `mittel` ("1 Minute", or
+// a held length "200 s") with the cycle `takt`, when the count sent would
+// stand for another length than the one chosen and recorded; empty when it
+// can be sent (mittelwertZahl). It names the lengths the cycle can carry.
 QString mittelwertFehler(const QString &mittel, const sensorzeit::Takt &takt);
 
 }  // namespace programmierung

@@ -47,12 +47,12 @@ QString gespeicherteTaktZeile(const QString &ein, const QString &aus) {
     return sensorzeit::taktText({an, ab});
 }
 
-Takt Kombiniere_Takt(const QString &zeile, bool plus7) {
+Takt Kombiniere_Takt(const QString &zeile, int verschiebung) {
     Takt t;
     const int p = int(zeile.indexOf(QLatin1Char('/')));
     t.ein = sekunden(zeile.left(qMax(p, 0)));
     t.aus = p < 0 ? 0 : sekunden(zeile.mid(p + 1));
-    t.diff = plus7 ? 7 : 0;
+    t.diff = verschiebung;
     const sensorzeit::TaktListen l = sensorzeit::taktListen({{t.ein, t.aus}, t.diff});
     t.saetze = mitTrenner(KombiniereUpLoad(QLatin1String(adr::TaktStart), liste(l.abschalten)));
     t.saetze += mitTrenner(KombiniereUpLoad(QLatin1String(adr::TaktAus), liste(l.einschalten)));

@@ -21,11 +21,16 @@ struct Takt {
     QString saetze;  // 020000, 022000, each followed by "0D"
     int ein = 0;     // on seconds
     int aus = 0;     // off seconds
-    int diff = 0;    // shift of every switching instant: 0 or 7
+    int diff = 0;    // shift of every switching instant in seconds (0 to 59)
 };
 
 // The records of the row `zeile` ("on / off"; split at "/", each side
-// trimmed), shifted by 7 s when `plus7`.
-Takt Kombiniere_Takt(const QString &zeile, bool plus7);
+// trimmed), every switching instant shifted by `verschiebung` seconds (0 to
+// 59).
+Takt Kombiniere_Takt(const QString &zeile, int verschiebung);
+// The same shifted by 7 s when `plus7`.
+inline Takt Kombiniere_Takt(const QString &zeile, bool plus7) {
+    return Kombiniere_Takt(zeile, plus7 ? 7 : 0);
+}
 
 }  // namespace programmierung

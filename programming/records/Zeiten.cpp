@@ -1,5 +1,7 @@
 #include "programming/records/Zeiten.h"
 
+#include <QRegularExpression>
+
 #include "programming/records/UpLoad.h"
 #include "programming/records/Zeitkodierung.h"
 
@@ -60,6 +62,51 @@ int mittelwertZeile(int minuten) {
     case 8: return 4;
     default: return 0;
     }
+}
+
+namespace {
+
+// "<n> <einheit>" with n a whole number of at most five digits.
+std::optional<int> eigenerEintrag(const QString &eintrag, const QString &einheit) {
+    static const QRegularExpression re(QStringLiteral("^([0-9]{1,5}) (\\S+)$"));
+    const auto m = re.match(eintrag);
+    if (!m.hasMatch() || m.captured(2) != einheit)
+        return std::nullopt;
+    return m.captured(1).toInt();
+}
+
+}  // namespace
+
+QString mittelwertEintrag(quint8 zahl, const sensorzeit::Takt &takt) {
+    for (const QString &zeile : mittelwertZeilen()) {
+        const int minuten = eintragsZahl(zeile);
+        if (sensorzeit::mittelwertSendbar(minuten, takt) &&
+            sensorzeit::mittelwertCount(minuten, takt) == zahl)
+            return zeile;
+    }
+    const int periode = sensorzeit::mittelPeriode(takt);
+    if (periode <= 0)
+        return QStringLiteral("%1 Perioden").arg(zahl);
+    return QStringLiteral("%1 s").arg(int(zahl) * periode);
+}
+
+std::optional<int> mittelwertSekunden(const QString &eintrag) {
+    return eigenerEintrag(eintrag, QStringLiteral("s"));
+}
+
+std::optional<quint8> mittelwertZahl(const QString &eintrag, const sensorzeit::Takt &takt) {
+    if (const auto perioden = eigenerEintrag(eintrag, QStringLiteral("Perioden")))
+        return *perioden <= 255 ? std::optional<quint8>(quint8(*perioden)) : std::nullopt;
+    if (const auto sekunden = mittelwertSekunden(eintrag)) {
+        const int periode = sensorzeit::mittelPeriode(takt);
+        if (periode <= 0 || *sekunden % periode != 0 || *sekunden / periode > 255)
+            return std::nullopt;
+        return quint8(*sekunden / periode);
+    }
+    const int minuten = eintragsZahl(eintrag);
+    if (!sensorzeit::mittelwertSendbar(minuten, takt))
+        return std::nullopt;
+    return sensorzeit::mittelwertCount(minuten, takt);
 }
 
 Zeiten Kombiniere_Zeiten(const ZeitenEingabe &e) {

@@ -8,6 +8,9 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
+
+#include "programming/records/Sensorzellen.h"
 
 namespace programmierung {
 
@@ -24,6 +27,19 @@ QStringList stundenZeilen(int minute);
 // "8 Minuten", and the row of a length in minutes (the first for any other).
 QStringList mittelwertZeilen();
 int mittelwertZeile(int minuten);
+
+// The averaging entry for a count a sensor holds with the cycle `takt`: the
+// list row whose minutes send that count and stand for those minutes again;
+// else an entry of its own, the length in seconds ("200 s", count x period),
+// or the count of periods ("3 Perioden") when the cycle has no period.
+QString mittelwertEintrag(quint8 zahl, const sensorzeit::Takt &takt);
+// The count an averaging entry sends with the cycle `takt`: a list row's
+// count when it stands for the row's minutes again; for "<n> s" the whole
+// number of periods that are n seconds, at most 255; for "<n> Perioden" n.
+// Nothing when the entry cannot go to the sensor with that cycle.
+std::optional<quint8> mittelwertZahl(const QString &eintrag, const sensorzeit::Takt &takt);
+// The seconds of an entry "<n> s", or nothing for any other text.
+std::optional<int> mittelwertSekunden(const QString &eintrag);
 
 // The texts of the boxes the records are built from.
 struct ZeitenEingabe {

@@ -6,6 +6,7 @@
 // recorded is refused before anything is queued.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSqlRecord>
@@ -126,4 +127,55 @@ TEST(PgmTaktMittelwert, TheDialogRefusesAnAveragingItCannotSend) {
     const QString satz = GSM_SendSlot(1);
     EXPECT_EQ(satz.mid(satz.indexOf(',') + 1).mid(8, 2), "02");  // the header's count
     EXPECT_EQ(f.pgmZeile(4711).value("MMittel").toInt(), 2);
+}
+
+// A shift recorded from the bench, any second and not only 7: the dialog
+// shows it as "+ <n>s" ticked, and "Senden" with nothing changed sends the
+// lists shifted by it and records it again.
+TEST(PgmTaktMittelwert, ARecordedShiftIsShownAndSentAsItIs) {
+    const struct {
+        int an, aus, diff;
+        const char *box;
+    } faelle[] = {{12, 3, 3, "+ 3s"},
+                  {12, 3, 0, "+ 7s"},
+                  {12, 3, 7, "+ 7s"},
+                  {24, 6, 20, "+ 20s"},
+                  {40, 20, 35, "+ 35s"}};
+    // The seconds from `start` on, one period apart, as BCD, then FF.
+    const auto liste = [](int start, int periode) {
+        QByteArray b;
+        for (int t = start; t < 60; t += periode)
+            b.append(char(((t / 10) << 4) | (t % 10)));
+        return b.append(char(0xFF));
+    };
+    for (const auto &fall : faelle) {
+        SCOPED_TRACE(fall.box +
+                     QStringLiteral(" on %1 / %2").arg(fall.an).arg(fall.aus).toStdString());
+        SendeKlickFixture f;
+        testsupport::ScopedNow jetzt{QDateTime(kHeute, QTime(10, 0))};
+        f.db.insert(QStringLiteral("VL_PGM"), {{"VL_ID", f.sensor.at(4711)},
+                                               {"TaktEin", fall.an},
+                                               {"TaktAus", fall.aus},
+                                               {"TaktMode", 1},
+                                               {"TaktDiff", fall.diff},
+                                               {"MMittel", 0},
+                                               {"MZeiten", 4},
+                                               {"FZeiten", 3}});
+        auswahl().SensorID = f.sensor.at(4711);
+        auto dlg = f.oeffne();
+        EXPECT_EQ(dlg->chkTakt7s->text(), QLatin1String(fall.box));
+        EXPECT_EQ(dlg->chkTakt7s->isChecked(), fall.diff != 0);
+        dlg->btnOK->click();
+        ASSERT_EQ(dlg->result(), QDialog::Accepted) << f.ui.messageTexts().join('|').toStdString();
+        EXPECT_EQ(f.pgmZeile(4711).value("TaktDiff").toInt(), fall.diff);
+        ASSERT_EQ(GSM_SendQueueCount(), 1);
+        const QString satz = GSM_SendSlot(1);
+        testsupport::ProgrammedSensor sensor(4711, pgmtest::kNr);
+        ASSERT_TRUE(sensor.empfangeDaten(satz.mid(satz.indexOf(QLatin1Char(',')) + 1)))
+            << sensor.fehler().join('\n').toStdString();
+        const int periode = fall.an + fall.aus;
+        const QByteArray ab = liste(fall.diff, periode), ein = liste(fall.diff + fall.aus, periode);
+        EXPECT_EQ(sensor.zellen(0x200, int(ab.size())).toHex(), ab.toHex());
+        EXPECT_EQ(sensor.zellen(0x220, int(ein.size())).toHex(), ein.toHex());
+    }
 }

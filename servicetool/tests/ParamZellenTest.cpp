@@ -90,7 +90,11 @@ TEST(ParamZellen, ClockingListsAndTheirReadBack) {
     EXPECT_EQ(decodeTakt(0x00, 0x10, 0x02).takt, (Takt{8, 2}));
     EXPECT_EQ(taktText(Takt{8, 2}), QStringLiteral(" 8 / 2"));
     EXPECT_EQ(decodeTakt(0xFF, 0x00, 0x00), (TaktLage{{12, 3}, 0}));
-    EXPECT_EQ(decodeTakt(0x40, 0x00, 0x00), (TaktLage{{12, 3}, 0}));
+    EXPECT_EQ(decodeTakt(0x6A, 0x00, 0x00), (TaktLage{{12, 3}, 0}));
+    // Seconds from 40 on are seconds all the same: one switch-off at 40,
+    // one switch-on at 43 within the minute.
+    EXPECT_EQ(decodeTakt(0x40, 0xFF, 0x43), (TaktLage{{57, 3}, 40}));
+    EXPECT_EQ(decodeTakt(0x40, 0x55, 0x43), (TaktLage{{12, 3}, 40}));
 }
 
 TEST(ParamZellen, ClockingTextsOutsideOnAndOffAreRefused) {
