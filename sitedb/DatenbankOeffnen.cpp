@@ -586,9 +586,10 @@ void halt(const QString &schritt, Umbaupunkt punkt) {
 
 // The guarded additions: the column is added when the table's field count
 // meets `bedingung`; a column already present counts as added. A table
-// with nothing to add needs no lock; otherwise the count is read again
-// under the write lock, and only that count decides. A count that cannot be
-// read, or a lock that cannot be had, is reported as a failed addition.
+// with nothing to add needs no lock; otherwise the count and the column are
+// read again under the write lock, and only what is read there decides. A
+// count that cannot be read, or a lock that cannot be had, is reported as a
+// failed addition.
 bool fuegeGeschuetztHinzu(const QString &schritt, bool &flag, const QString &tabelle,
                           const QString &spalte, bool (*bedingung)(int)) {
     flag = false;
@@ -597,9 +598,12 @@ bool fuegeGeschuetztHinzu(const QString &schritt, bool &flag, const QString &tab
         meldeErweiterungsfehler(DB_LetzterFehler());
         return false;
     }
-    if (!bedingung(vorher)) {
-        flag = true;
-        return true;
+    {
+        QSqlQuery q(zielDb());
+        if (!bedingung(vorher) || spalteVorhanden(q, tabelle, spalte)) {
+            flag = true;
+            return true;
+        }
     }
     halt(schritt, Umbaupunkt::VorDemSchritt);
     DbSchreibtransaktion t(zielDb());
