@@ -891,8 +891,13 @@ bool bringeAufStand(DbFehler &lesefehler) {
     // The database's identity, made once; one that cannot be written now
     // is made at a later opening (the forward's key names the file's path
     // meanwhile).
-    if (ok && versionDa)
-        unterSperre(QStringLiteral("Empfang_KennungAnlegen"), Empfang_KennungAnlegen);
+    // A file that has its identity needs no write lock for it.
+    if (ok && versionDa) {
+        if (DB_TabelleVorhanden(zielDb(), QStringLiteral("Datenbankkennung")))
+            Empfang_KennungAnlegen(zielDb());
+        else
+            unterSperre(QStringLiteral("Empfang_KennungAnlegen"), Empfang_KennungAnlegen);
+    }
     // What the duplicate removal has checked.
     schritt(versionDa && !Duplikate_TabellenVorhanden(zielDb()), [] {
         return unterSperre(QStringLiteral("Duplikate_TabellenAnlegen"), Duplikate_TabellenAnlegen);
