@@ -225,6 +225,42 @@ void DbTransaktion::rollback() {
     m_aktiv = false;
 }
 
+// --- DbSchreibtransaktion -----------------------------------------------------
+
+DbSchreibtransaktion::DbSchreibtransaktion(QSqlDatabase db) : m_db(db) {
+    sqlite3 *h = schema::nativeHandle(db);
+    if (h && sqlite3_get_autocommit(h) == 0) {
+        m_innen.emplace(db);
+        return;
+    }
+    QSqlQuery q(db);
+    m_aktiv = h && !DbFehlerWache::innersteGestoert() &&
+              SqlAusfuehren(q, QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+DbSchreibtransaktion::~DbSchreibtransaktion() {
+    sqlite3 *h = schema::nativeHandle(m_db);
+    // SQLite may have rolled it back itself after a failure.
+    if (m_aktiv && h && sqlite3_get_autocommit(h) == 0) {
+        QSqlQuery q(m_db);
+        SqlAusfuehren(q, QStringLiteral("ROLLBACK"));
+    }
+}
+
+bool DbSchreibtransaktion::ok() const {
+    return m_innen ? m_innen->ok() : m_aktiv;
+}
+
+bool DbSchreibtransaktion::commit() {
+    if (m_innen)
+        return m_innen->commit();
+    QSqlQuery q(m_db);
+    if (!m_aktiv || !SqlAusfuehren(q, QStringLiteral("COMMIT")))
+        return false;
+    m_aktiv = false;
+    return true;
+}
+
 // --- kept statements ----------------------------------------------------------
 
 namespace {

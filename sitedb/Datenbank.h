@@ -122,6 +122,20 @@ bool Oeffne_Datenbank(DateiPruefung pruefung = DateiPruefung::Kurz);
 // (milliseconds; 5000 unless set).
 void DB_Wartezeit(int ms);
 
+// Where an upgrade step of the opening stands: right before its first
+// statement (before it asks for the write lock), and right after it holds
+// the write lock, before it reads anything.
+enum class Umbaupunkt {
+    VorDemSchritt,
+    Gesperrt,
+};
+// For tests that hold the opening at an upgrade step (a second program
+// then runs meanwhile): `halt` is called at both points of every step with
+// the step's name (the function's: "DBUpdate_V11", "DBAdd_bIsNA", ...,
+// "Empfang_TabellenAnlegen", "Empfang_KennungAnlegen",
+// "Duplikate_TabellenAnlegen", "Ansichtsindexe"). Empty: none.
+void DB_SetUmbauHalt(std::function<void(const QString &schritt, Umbaupunkt punkt)> halt);
+
 // Whether the database open on `db` has the table `tabelle` (any letter
 // case).
 bool DB_TabelleVorhanden(QSqlDatabase db, const QString &tabelle);
@@ -136,19 +150,30 @@ QString Get_DBVersion(bool *ok = nullptr);
 bool Set_DBVersion(const QString &version);
 
 // Upgrade steps. Each runs in one transaction and sets its version only when
-// all of its statements succeeded; on failure nothing of it remains. Only the
-// opening calls them (and fixtures that build a database at a given version).
-bool DBUpdate_V11();
-bool DBUpdate_V11a(const QString &zielVersion = QStringLiteral("V1.1a"));
-bool DBUpdate_V12a();
-bool DBUpdate_V11b(const QString &zielVersion = QStringLiteral("V1.1b"));
-bool DBUpdate_V12b();
+// all of its statements succeeded; on failure nothing of it remains. Another
+// program may open the database at the same moment: each step takes the
+// write lock first (BEGIN IMMEDIATE, waiting for it as long as the
+// connection waits for a lock), reads the version and the columns inside
+// it, and does only what is still missing; a step whose version another
+// program has moved on meanwhile is done and writes nothing (true). Only
+// the opening calls them (and fixtures that build a database at a given
+// version).
+bool DBUpdate_V11();   // "V1.0" to "V1.1"
+bool DBUpdate_V11a();  // "V1.1" to "V1.1a"
+bool DBUpdate_V12a();  // "V1.2" to "V1.2a"
+bool DBUpdate_V11b();  // "V1.1a" to "V1.1b"
+bool DBUpdate_V12b();  // "V1.2a" to "V1.2b"
 // Rebuilds Messpunkte.Nummer as a text of at most 15 characters, keeping
-// every value, and sets `zielVersion`. Drops the index "Nummer". Must run
-// outside any transaction.
+// every value and every relation, and takes the version from "V1.1",
+// "V1.1a" or "V1.1b" to `zielVersion` ("V1.2", "V1.2a", "V1.2b"). Drops
+// the index "Nummer". Must run outside any transaction: foreign keys are
+// switched off, the write lock taken, the rebuild made and checked
+// (PRAGMA foreign_key_check finds nothing it did not find before) and
+// committed, and foreign keys switched on again.
 bool DBUpdate_NummerText15(const QString &zielVersion = QStringLiteral("V1.2"));
 
-// Guarded column additions; each sets its flag.
+// Guarded column additions; each counts the table's fields under the write
+// lock and sets its flag.
 bool DBAdd_bIsNA();
 bool DBAdd_bIsCorrosionmeter();
 bool DBAdd_bIsSMSSpare();
@@ -543,5 +568,31 @@ public:
 
 private:
     QSqlDatabase m_db;
+    bool m_aktiv = false;
+};
+
+// A transaction that holds the write lock from its start (BEGIN IMMEDIATE),
+// waiting for it as every writer does (the connection's wait for locks):
+// what it reads is what it writes on, and no other connection changes that
+// meanwhile. For work that looks before it writes (a schema change that
+// checks what is there, a claim). A transaction that reads first cannot
+// wait so: once another connection has committed since its read, its first
+// write fails (SQLITE_BUSY_SNAPSHOT), however long it waits. Inside a
+// transaction of the connection already, it is a savepoint of that one,
+// whose start decided how the lock is taken. Not begun (ok() false) inside
+// a DbFehlerWache that met a lock or a full disk; rolled back on
+// destruction unless commit() succeeded.
+class DbSchreibtransaktion {
+public:
+    explicit DbSchreibtransaktion(QSqlDatabase db);
+    ~DbSchreibtransaktion();
+    DbSchreibtransaktion(const DbSchreibtransaktion &) = delete;
+    DbSchreibtransaktion &operator=(const DbSchreibtransaktion &) = delete;
+    bool ok() const;
+    bool commit();
+
+private:
+    QSqlDatabase m_db;
+    std::optional<DbTransaktion> m_innen;
     bool m_aktiv = false;
 };

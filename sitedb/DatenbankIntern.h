@@ -23,8 +23,10 @@ inline QString dateiUri(const QString &pfad, const QString &abfrage) {
 }
 
 // Rebuilds Messpunkte on `db` with Nummer as a text of at most 15 characters
-// and sets the version `zielVersion`, in one transaction; false, with
-// nothing changed, when a step fails or a row or value did not arrive.
+// and sets the version `zielVersion`, in one transaction (inside the
+// caller's, which holds the write lock); false, with nothing changed, when
+// a step fails, a row or value did not arrive or the foreign key check
+// finds a relation broken that was whole before.
 bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion);
 
 // Opens `db` (its name and options set) as QSqlDatabase::open() does. False,

@@ -568,12 +568,50 @@ bool lieseVersion(QString &v, DbFehler &fehler) {
     return true;
 }
 
+std::function<void(const QString &, Umbaupunkt)> &umbauHalt() {
+    static std::function<void(const QString &, Umbaupunkt)> f;
+    return f;
+}
+
+void halt(const QString &schritt, Umbaupunkt punkt) {
+    if (umbauHalt())
+        umbauHalt()(schritt, punkt);
+}
+
+// Another program may be opening the database at the same moment and doing
+// the same step: each step takes the write lock first (BEGIN IMMEDIATE,
+// waiting as every writer does), looks inside it at what is there and does
+// only what is still missing. A step the other program has done meanwhile
+// is found done, and the opening goes on.
+
 // The guarded additions: the column is added when the table's field count
-// meets `bedingung`; a column already present counts as added. A count
-// that cannot be read is reported as a failed addition.
-bool fuegeGeschuetztHinzu(bool &flag, const QString &tabelle, const QString &spalte,
-                          bool (*bedingung)(int)) {
+// meets `bedingung`; a column already present counts as added. A table
+// with nothing to add needs no lock; otherwise the count and the column are
+// read again under the write lock, and only what is read there decides. A
+// count that cannot be read, or a lock that cannot be had, is reported as a
+// failed addition.
+bool fuegeGeschuetztHinzu(const QString &schritt, bool &flag, const QString &tabelle,
+                          const QString &spalte, bool (*bedingung)(int)) {
     flag = false;
+    const int vorher = feldanzahl(tabelle);
+    if (vorher < 0) {
+        meldeErweiterungsfehler(DB_LetzterFehler());
+        return false;
+    }
+    {
+        QSqlQuery q(zielDb());
+        if (!bedingung(vorher) || spalteVorhanden(q, tabelle, spalte)) {
+            flag = true;
+            return true;
+        }
+    }
+    halt(schritt, Umbaupunkt::VorDemSchritt);
+    DbSchreibtransaktion t(zielDb());
+    if (!t.ok()) {
+        meldeErweiterungsfehler(DB_LetzterFehler());
+        return false;
+    }
+    halt(schritt, Umbaupunkt::Gesperrt);
     const int anzahl = feldanzahl(tabelle);
     if (anzahl < 0) {
         meldeErweiterungsfehler(DB_LetzterFehler());
@@ -589,8 +627,49 @@ bool fuegeGeschuetztHinzu(bool &flag, const QString &tabelle, const QString &spa
         meldeErweiterungsfehler(fehler);
         return false;
     }
+    if (!t.commit()) {
+        meldeErweiterungsfehler(DB_LetzterFehler());
+        return false;
+    }
     flag = true;
     return true;
+}
+
+// A version step from `von` to `nach`: under the write lock the version is
+// read; where it is no longer `von`, another program has done the step
+// meanwhile and nothing is written. Otherwise `arbeit` adds what is still
+// missing and the version is set, in the one transaction. False when the
+// lock, the version or a statement fails.
+bool versionsschritt(const QString &schritt, const QString &von, const QString &nach,
+                     const std::function<bool(QSqlQuery &)> &arbeit) {
+    halt(schritt, Umbaupunkt::VorDemSchritt);
+    QSqlDatabase db = zielDb();
+    DbSchreibtransaktion t(db);
+    if (!t.ok())
+        return false;
+    halt(schritt, Umbaupunkt::Gesperrt);
+    bool gelesen = false;
+    const QString v = Get_DBVersion(&gelesen);
+    if (!gelesen)
+        return false;
+    if (v != von)
+        return true;
+    QSqlQuery q(db);
+    return arbeit(q) && Set_DBVersion(nach) && t.commit();
+}
+
+// A step of the opening that is no version step (the receive road's
+// tables, the database's identity, the duplicate removal's tables, the
+// table views' indexes): `arbeit` looks under the write lock at what is
+// there and makes what is missing.
+bool unterSperre(const QString &schritt, const std::function<bool(QSqlDatabase)> &arbeit) {
+    halt(schritt, Umbaupunkt::VorDemSchritt);
+    QSqlDatabase db = zielDb();
+    DbSchreibtransaktion t(db);
+    if (!t.ok())
+        return false;
+    halt(schritt, Umbaupunkt::Gesperrt);
+    return arbeit(db) && t.commit();
 }
 
 // The statements of DBUpdate_V11a, without the version.
@@ -623,41 +702,32 @@ bool Set_DBVersion(const QString &version) {
 }
 
 bool DBUpdate_V11() {
-    QSqlDatabase db = zielDb();
-    DbTransaktion t(db);
-    if (!t.ok())
-        return false;
-    QSqlQuery q(db);
-    const bool ok = spalteAnfuegen(q, QStringLiteral("Sensoren"), QStringLiteral("DX")) &&
-                    spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("DX_bIsDefB")) &&
-                    spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("TaktDiff")) &&
-                    spalteAnfuegen(q, QStringLiteral("MP_DFU"), QStringLiteral("DX_B"))
-                    // One sensor may now feed several points.
-                    && SqlAusfuehren(q, QStringLiteral("DROP INDEX IF EXISTS \"VL_ID\"")) &&
-                    SqlAusfuehren(q, QStringLiteral("CREATE INDEX \"VL_ID\" ON MP_DFU (VL_ID)")) &&
-                    Set_DBVersion(QStringLiteral("V1.1"));
-    return ok && t.commit();
+    return versionsschritt(QStringLiteral("DBUpdate_V11"), QStringLiteral("V1.0"),
+                           QStringLiteral("V1.1"), [](QSqlQuery &q) {
+        return spalteAnfuegen(q, QStringLiteral("Sensoren"), QStringLiteral("DX")) &&
+               spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("DX_bIsDefB")) &&
+               spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("TaktDiff")) &&
+               spalteAnfuegen(q, QStringLiteral("MP_DFU"), QStringLiteral("DX_B"))
+               // One sensor may now feed several points.
+               && SqlAusfuehren(q, QStringLiteral("DROP INDEX IF EXISTS \"VL_ID\"")) &&
+               SqlAusfuehren(q, QStringLiteral("CREATE INDEX \"VL_ID\" ON MP_DFU (VL_ID)"));
+    });
 }
 
-bool DBUpdate_V11a(const QString &zielVersion) {
-    QSqlDatabase db = zielDb();
-    DbTransaktion t(db);
-    if (!t.ok())
-        return false;
-    QSqlQuery q(db);
-    return spaltenV11a(q) && Set_DBVersion(zielVersion) && t.commit();
+bool DBUpdate_V11a() {
+    return versionsschritt(QStringLiteral("DBUpdate_V11a"), QStringLiteral("V1.1"),
+                           QStringLiteral("V1.1a"), spaltenV11a);
 }
 
 bool DBUpdate_V12a() {
-    return DBUpdate_V11a(QStringLiteral("V1.2a"));
+    return versionsschritt(QStringLiteral("DBUpdate_V12a"), QStringLiteral("V1.2"),
+                           QStringLiteral("V1.2a"), spaltenV11a);
 }
 
-bool DBUpdate_V11b(const QString &zielVersion) {
-    QSqlDatabase db = zielDb();
-    DbTransaktion t(db);
-    if (!t.ok())
-        return false;
-    QSqlQuery q(db);
+namespace {
+
+// The statements of DBUpdate_V11b, without the version.
+bool spaltenV11b(QSqlQuery &q) {
     for (const QString &spalte : {QStringLiteral("LKS"), QStringLiteral("Takt")}) {
         DbFehler fehler;
         if (!spalteAnfuegen(q, QStringLiteral("Messpunkte"), spalte, &fehler)) {
@@ -671,37 +741,61 @@ bool DBUpdate_V11b(const QString &zielVersion) {
     }
     // The watchdogs of LKS stations, tied to the station's point by the
     // relation "Watchdog" (cascading update and delete).
-    const bool ok =
-        SqlAusfuehren(
-            q, QStringLiteral("CREATE TABLE IF NOT EXISTS MP_Watchdog ("
-                              "ID %1, MP_ID %2, MPWATCH_ID %2, "
-                              "CONSTRAINT Watchdog FOREIGN KEY (MP_ID) REFERENCES Messpunkte (ID) "
-                              "ON UPDATE CASCADE ON DELETE CASCADE)")
-                   .arg(schema::kAutoNumber, schema::kLong)) &&
-        SqlAusfuehren(
-            q, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"ID\" ON MP_Watchdog (ID)")) &&
-        Set_DBVersion(zielVersion);
-    return ok && t.commit();
+    return SqlAusfuehren(
+               q, QStringLiteral("CREATE TABLE IF NOT EXISTS MP_Watchdog ("
+                                 "ID %1, MP_ID %2, MPWATCH_ID %2, "
+                                 "CONSTRAINT Watchdog FOREIGN KEY (MP_ID) REFERENCES Messpunkte (ID) "
+                                 "ON UPDATE CASCADE ON DELETE CASCADE)")
+                      .arg(schema::kAutoNumber, schema::kLong)) &&
+           SqlAusfuehren(
+               q, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"ID\" ON MP_Watchdog (ID)"));
+}
+
+}  // namespace
+
+bool DBUpdate_V11b() {
+    return versionsschritt(QStringLiteral("DBUpdate_V11b"), QStringLiteral("V1.1a"),
+                           QStringLiteral("V1.1b"), spaltenV11b);
 }
 
 bool DBUpdate_V12b() {
-    return DBUpdate_V11b(QStringLiteral("V1.2b"));
+    return versionsschritt(QStringLiteral("DBUpdate_V12b"), QStringLiteral("V1.2a"),
+                           QStringLiteral("V1.2b"), spaltenV11b);
 }
 
 bool DBUpdate_NummerText15(const QString &zielVersion) {
+    const QString schritt = QStringLiteral("DBUpdate_NummerText15");
+    // The rebuild takes "V1.1", "V1.1a" and "V1.1b" to the same version
+    // under "V1.2".
+    if (!zielVersion.startsWith(QLatin1String("V1.2")))
+        return false;
+    const QString von = QStringLiteral("V1.1") + zielVersion.mid(4);
     QSqlDatabase db = zielDb();
     sqlite3 *h = schema::nativeHandle(db);
     // Dropping the old table must not cascade into MP_Watchdog, so foreign
     // keys are switched off around the rebuild; that works only outside a
-    // transaction.
+    // transaction. The write lock is taken right after, and the version
+    // looked at inside it: a program that waited for another's rebuild
+    // finds it done.
     if (!h || sqlite3_get_autocommit(h) == 0)
         return false;
+    halt(schritt, Umbaupunkt::VorDemSchritt);
     QSqlQuery q(db);
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA foreign_keys=OFF")))
         return false;
     const bool aus = SqlAusfuehren(q, QStringLiteral("PRAGMA foreign_keys")) && q.next() &&
                      q.value(0).toInt() == 0;
-    const bool ok = aus && dbintern::umbauMesspunkte(db, zielVersion);
+    q.finish();
+    bool ok = false;
+    if (aus) {
+        DbSchreibtransaktion t(db);
+        if (t.ok()) {
+            halt(schritt, Umbaupunkt::Gesperrt);
+            bool gelesen = false;
+            const QString v = Get_DBVersion(&gelesen);
+            ok = gelesen && (v != von || (dbintern::umbauMesspunkte(db, zielVersion) && t.commit()));
+        }
+    }
     // Without foreign keys the cascades of the connection would be lost:
     // a connection that cannot switch them on again counts as failed.
     const bool wiederAn = SqlAusfuehren(q, QStringLiteral("PRAGMA foreign_keys=ON")) &&
@@ -713,23 +807,31 @@ bool DBUpdate_NummerText15(const QString &zielVersion) {
 }
 
 bool DBAdd_bIsNA() {
-    return fuegeGeschuetztHinzu(DbSpalten.bDBHat_bIsNA, QStringLiteral("VL_PGM"),
-                                QStringLiteral("bIsNA"), [](int n) { return n == 43; });
+    return fuegeGeschuetztHinzu(QStringLiteral("DBAdd_bIsNA"), DbSpalten.bDBHat_bIsNA,
+                                QStringLiteral("VL_PGM"), QStringLiteral("bIsNA"),
+                                [](int n) { return n == 43; });
 }
 
 bool DBAdd_bIsCorrosionmeter() {
-    return fuegeGeschuetztHinzu(DbSpalten.bDBHat_bIsCorrosionmeter, QStringLiteral("MP_DFU"),
+    return fuegeGeschuetztHinzu(QStringLiteral("DBAdd_bIsCorrosionmeter"),
+                                DbSpalten.bDBHat_bIsCorrosionmeter, QStringLiteral("MP_DFU"),
                                 QStringLiteral("bIsCorrosionmeter"), [](int n) { return n < 15; });
 }
 
 bool DBAdd_bIsSMSSpare() {
-    return fuegeGeschuetztHinzu(DbSpalten.bDBHat_bIsSMSSpare, QStringLiteral("VL_PGM"),
-                                QStringLiteral("bIsSMSSpare"), [](int n) { return n < 46; });
+    return fuegeGeschuetztHinzu(QStringLiteral("DBAdd_bIsSMSSpare"), DbSpalten.bDBHat_bIsSMSSpare,
+                                QStringLiteral("VL_PGM"), QStringLiteral("bIsSMSSpare"),
+                                [](int n) { return n < 46; });
 }
 
 bool DBAdd_IsExported() {
-    return fuegeGeschuetztHinzu(DbSpalten.bDBHat_IsExported, QStringLiteral("MP_MW"),
-                                QStringLiteral("IsExported"), [](int n) { return n < 20; });
+    return fuegeGeschuetztHinzu(QStringLiteral("DBAdd_IsExported"), DbSpalten.bDBHat_IsExported,
+                                QStringLiteral("MP_MW"), QStringLiteral("IsExported"),
+                                [](int n) { return n < 20; });
+}
+
+void DB_SetUmbauHalt(std::function<void(const QString &schritt, Umbaupunkt punkt)> f) {
+    umbauHalt() = std::move(f);
 }
 
 namespace {
@@ -783,21 +885,27 @@ bool bringeAufStand(DbFehler &lesefehler) {
     // The receive road's own tables, whatever the version (as every step,
     // not without a readable one).
     const bool versionDa = !v.isEmpty();
-    schritt(versionDa && !Empfang_TabellenVorhanden(zielDb()),
-            [] { return Empfang_TabellenAnlegen(zielDb()); });
+    schritt(versionDa && !Empfang_TabellenVorhanden(zielDb()), [] {
+        return unterSperre(QStringLiteral("Empfang_TabellenAnlegen"), Empfang_TabellenAnlegen);
+    });
     // The database's identity, made once; one that cannot be written now
     // is made at a later opening (the forward's key names the file's path
     // meanwhile).
-    if (ok && versionDa)
-        Empfang_KennungAnlegen(zielDb());
+    // A file that has its identity needs no write lock for it.
+    if (ok && versionDa) {
+        if (DB_TabelleVorhanden(zielDb(), QStringLiteral("Datenbankkennung")))
+            Empfang_KennungAnlegen(zielDb());
+        else
+            unterSperre(QStringLiteral("Empfang_KennungAnlegen"), Empfang_KennungAnlegen);
+    }
     // What the duplicate removal has checked.
-    schritt(versionDa && !Duplikate_TabellenVorhanden(zielDb()),
-            [] { return Duplikate_TabellenAnlegen(zielDb()); });
+    schritt(versionDa && !Duplikate_TabellenVorhanden(zielDb()), [] {
+        return unterSperre(QStringLiteral("Duplikate_TabellenAnlegen"), Duplikate_TabellenAnlegen);
+    });
     // The table views' indexes, once, on a database made without them.
     schritt(versionDa && !schema::viewIndexesPresent(zielDb()), [] {
-        QSqlDatabase db = zielDb();
-        DbTransaktion t(db);
-        return t.ok() && schema::createViewIndexes(db) && t.commit();
+        return unterSperre(QStringLiteral("Ansichtsindexe"),
+                           [](QSqlDatabase db) { return schema::createViewIndexes(db); });
     });
     // Old receipts go; one that cannot go now goes at a later opening.
     if (ok && versionDa && Empfang_TabellenVorhanden(zielDb()))

@@ -123,6 +123,19 @@ bool setzeZaehler(QSqlQuery &q, const QVariant &zaehler) {
                {zaehler});
 }
 
+// What PRAGMA foreign_key_check finds, one text a row; false when it
+// cannot be read.
+bool fremdschluesselBefund(QSqlQuery &q, QStringList &befund) {
+    befund.clear();
+    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA foreign_key_check")))
+        return false;
+    while (q.next())
+        befund << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                              q.value(3).toString()}
+                      .join(QLatin1Char('|'));
+    return SqlZuEnde(q);
+}
+
 }  // namespace
 
 namespace dbintern {
@@ -139,6 +152,11 @@ bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion) {
     const bool hatWatchdog = DB_TabelleVorhanden(db, QStringLiteral("MP_Watchdog"));
     const QString watchdogs = QStringLiteral("SELECT count(*) FROM MP_Watchdog");
     const qint64 watchdogsVorher = hatWatchdog ? anzahl(db, watchdogs) : 0;
+    // With foreign keys off nothing stops the rebuild from leaving a
+    // relation broken: the check after it must find what it found before.
+    QStringList befundVorher, befundNachher;
+    if (!fremdschluesselBefund(q, befundVorher))
+        return false;
 
     if (!kopiereMesspunkte(db, q, b.spalten))
         return false;
@@ -148,6 +166,8 @@ bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion) {
     if (!setzeZaehler(q, b.zaehler))
         return false;
     if (hatWatchdog && anzahl(db, watchdogs) != watchdogsVorher)
+        return false;
+    if (!fremdschluesselBefund(q, befundNachher) || befundNachher != befundVorher)
         return false;
     return Set_DBVersion(zielVersion) && t.commit();
 }

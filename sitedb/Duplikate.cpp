@@ -830,7 +830,7 @@ bool Duplikate_TabellenVorhanden(QSqlDatabase db) {
 bool Duplikate_TabellenAnlegen(QSqlDatabase db) {
     if (Duplikate_TabellenVorhanden(db))
         return true;
-    DbTransaktion t(db);
+    DbSchreibtransaktion t(db);
     if (!t.ok())
         return false;
     QSqlQuery q(db);

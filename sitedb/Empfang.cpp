@@ -62,52 +62,8 @@ std::function<void()> &vorDemAnfuegen() {
     return f;
 }
 
-// A transaction that holds the write lock from its start (BEGIN IMMEDIATE),
-// waiting for it as every writer does: what it reads is what it writes on,
-// and no other connection changes that meanwhile. A transaction that reads
-// first cannot wait so: once another connection has committed since its
-// read, its first write fails (SQLITE_BUSY_SNAPSHOT), however long it
-// waits. Inside a transaction of the connection already, it is a savepoint
-// of that one, whose start decided how the lock is taken.
-class Schreibtransaktion {
-public:
-    explicit Schreibtransaktion(QSqlDatabase db) : m_db(db) {
-        sqlite3 *h = schema::nativeHandle(db);
-        if (h && sqlite3_get_autocommit(h) == 0) {
-            m_innen.emplace(db);
-            return;
-        }
-        QSqlQuery q(db);
-        m_aktiv = h && !DbFehlerWache::innersteGestoert() &&
-                  SqlAusfuehren(q, QStringLiteral("BEGIN IMMEDIATE"));
-    }
-    ~Schreibtransaktion() {
-        sqlite3 *h = schema::nativeHandle(m_db);
-        // SQLite may have rolled it back itself after a failure.
-        if (m_aktiv && h && sqlite3_get_autocommit(h) == 0) {
-            QSqlQuery q(m_db);
-            SqlAusfuehren(q, QStringLiteral("ROLLBACK"));
-        }
-    }
-    Schreibtransaktion(const Schreibtransaktion &) = delete;
-    Schreibtransaktion &operator=(const Schreibtransaktion &) = delete;
-
-    bool ok() const { return m_innen ? m_innen->ok() : m_aktiv; }
-    bool commit() {
-        if (m_innen)
-            return m_innen->commit();
-        QSqlQuery q(m_db);
-        if (!m_aktiv || !SqlAusfuehren(q, QStringLiteral("COMMIT")))
-            return false;
-        m_aktiv = false;
-        return true;
-    }
-
-private:
-    QSqlDatabase m_db;
-    std::optional<DbTransaktion> m_innen;
-    bool m_aktiv = false;
-};
+// The tables and columns are looked at under the write lock.
+using Schreibtransaktion = DbSchreibtransaktion;
 
 }  // namespace
 
@@ -185,7 +141,7 @@ bool Empfang_KennungAnlegen(QSqlDatabase db) {
         return true;
     const QString kennung = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16,
                                                      16, QLatin1Char('0'));
-    DbTransaktion t(db);
+    DbSchreibtransaktion t(db);
     if (!t.ok())
         return false;
     QSqlQuery q(db);

@@ -176,38 +176,75 @@ TEST(Oeffne_Datenbank, GesperrteDatenbankMeldetUndScheitertDannWirdSieErweitert)
     EXPECT_TRUE(dbtest::spalten(QStringLiteral("Sensoren")).contains(QStringLiteral("DX")));
 }
 
-// A point column that cannot be added while another program holds the
-// database: the box names the column, the database and the cause, with the
-// exclamation mark of the program's other failure boxes; the version stays.
-TEST(Oeffne_Datenbank, SpalteNichtAngefuegtMitAusrufezeichen) {
+// A step whose write lock another program holds longer than the wait: the
+// step asks for the lock before it reads or adds anything, so the user is
+// told once that the database is not his alone (message 38), with nothing
+// of the step written; the version stays. A point column that SQLite
+// itself refuses inside the lock (here the table has become a view) gets
+// the box naming the column, the database and the cause, with the
+// exclamation mark of the program's other failure boxes, and nothing of the
+// step stays.
+TEST(Oeffne_Datenbank, SchrittOhneSperreMeldet38SpalteAbgelehntNenntDieSpalte) {
     WartezeitKurz kurz;
     FixtureDb alt(QStringLiteral("V1.1a"), FixtureDb::FileOnly);
     ASSERT_TRUE(alt.ok());
     FixtureDb offen;
     ASSERT_TRUE(offen.ok());
-    Verbindung sperre(alt.path());
-    ASSERT_TRUE(sperre.ok());
-    // The guarded additions have nothing to do: the point columns' step is
-    // the first to write.
-    ASSERT_TRUE(sperre.ausfuehren(
-        QStringLiteral("ALTER TABLE MP_DFU ADD COLUMN bIsCorrosionmeter INTEGER DEFAULT 0")));
-    ASSERT_TRUE(sperre.ausfuehren(
-        QStringLiteral("ALTER TABLE VL_PGM ADD COLUMN bIsSMSSpare INTEGER DEFAULT 0")));
-    ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("BEGIN IMMEDIATE")));
+    {
+        Verbindung sperre(alt.path());
+        ASSERT_TRUE(sperre.ok());
+        // The guarded additions have nothing to do: the point columns' step
+        // is the first to write.
+        ASSERT_TRUE(sperre.ausfuehren(
+            QStringLiteral("ALTER TABLE MP_DFU ADD COLUMN bIsCorrosionmeter INTEGER DEFAULT 0")));
+        ASSERT_TRUE(sperre.ausfuehren(
+            QStringLiteral("ALTER TABLE VL_PGM ADD COLUMN bIsSMSSpare INTEGER DEFAULT 0")));
+        ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("BEGIN IMMEDIATE")));
 
+        testsupport::ScopedFakeUi ui;
+        Programm.sDBPath = alt.path();
+        EXPECT_FALSE(Oeffne_Datenbank());
+        ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+        EXPECT_EQ(ui.messages()[0].text,
+                  Meldung_Bauen(meldung::KeinExklusiverZugriff, QString()).text);
+        ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("ROLLBACK")));
+    }
+    ASSERT_TRUE(alt.connect());
+    EXPECT_EQ(Get_DBVersion(), QStringLiteral("V1.1a"));
+    EXPECT_FALSE(dbtest::spalten(QStringLiteral("Messpunkte")).contains(QStringLiteral("LKS")));
+    DB_Schliessen();
+
+    // Inside the step's lock, on the opening's own connection, the points
+    // become a view, which SQLite gives no column.
+    DB_SetUmbauHalt([](const QString &schritt, Umbaupunkt punkt) {
+        if (schritt != QLatin1String("DBUpdate_V11b") || punkt != Umbaupunkt::Gesperrt)
+            return;
+        for (const QString &name : QSqlDatabase::connectionNames()) {
+            if (!name.startsWith(QLatin1String("dbMain_neu_")))
+                continue;
+            QSqlQuery q(QSqlDatabase::database(name, false));
+            EXPECT_TRUE(q.exec(QStringLiteral("ALTER TABLE Messpunkte RENAME TO Punkte")));
+            EXPECT_TRUE(q.exec(QStringLiteral("CREATE VIEW Messpunkte AS SELECT * FROM Punkte")));
+        }
+    });
     testsupport::ScopedFakeUi ui;
-    Programm.sDBPath = alt.path();
     EXPECT_FALSE(Oeffne_Datenbank());
-    ASSERT_FALSE(ui.messages().empty()) << ui.messageTexts().join('|').toStdString();
+    DB_SetUmbauHalt({});
+    ASSERT_FALSE(ui.messages().empty());
     const testsupport::UiCall box = ui.messages()[0];
     EXPECT_TRUE(box.text.startsWith(
         QStringLiteral("Die Spalte LKS kann nicht an die Tabelle Messpunkte der Datenbank\r\n") +
-        QDir::toNativeSeparators(alt.path()) +
-        QStringLiteral("\r\nangefügt werden.\r\n\r\nDie Datenbank ist gesperrt")))
+        QDir::toNativeSeparators(alt.path()) + QStringLiteral("\r\nangefügt werden.\r\n\r\n")))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("Cannot add a column to a view")))
         << box.text.toStdString();
     EXPECT_EQ(box.style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     EXPECT_EQ(box.title, QStringLiteral("Corvane"));
-    ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("ROLLBACK")));
+    ASSERT_TRUE(alt.connect());
+    EXPECT_EQ(Get_DBVersion(), QStringLiteral("V1.1a"));
+    EXPECT_TRUE(dbtest::tabelleDa(QStringLiteral("Messpunkte")));
+    EXPECT_FALSE(dbtest::spalten(QStringLiteral("Messpunkte")).contains(QStringLiteral("LKS")));
+    DB_Schliessen();
 }
 
 // A page that the opening does not read: the short check opens the file

@@ -9,7 +9,7 @@
 //              [--hold-decoding] [--kill-after-queued N] [--kill-after-deleted N]
 //              [--max-ticks N] [--kill-at NAME:N] [--full-at NAME:N]
 //              [--room-after N] [--kill-after N] [--no-modem]
-//              [--pause-before-alter MS]
+//              [--pause-before-alter MS] [--halt-at STEP] [--profile NAME]
 //
 // <now> is the fixed clock, "yyyy-MM-ddTHH:mm:ss".
 // --hold-decoding       the main loop takes no received message
@@ -35,6 +35,13 @@
 // --pause-before-alter MS
 //                       the opening waits MS milliseconds right before it
 //                       adds a missing claim column to the outbox
+// --halt-at STEP        the opening stops at the upgrade step STEP (its name
+//                       as DB_SetUmbauHalt gives it), right before its first
+//                       statement and again right after it holds the write
+//                       lock: each time it prints "HALT STEP VOR" or
+//                       "HALT STEP GESPERRT" and waits until a file "weiter"
+//                       appears in the program folder, which it removes
+// --profile NAME        runs with the customer profile NAME (none otherwise)
 //
 // At its end the run writes the send queue's file when it does not hold the
 // queue, as the program does when it ends.
@@ -170,6 +177,8 @@ int main(int argc, char **argv) {
     int todNach = 0;
     bool ohneModem = false;
     int pauseVorAnfuegen = 0;
+    QString haltBei;
+    QString profil;
     for (int i = 6; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--hold-decoding"))
@@ -192,6 +201,10 @@ int main(int argc, char **argv) {
             ohneModem = true;
         else if (a == QLatin1String("--pause-before-alter") && i + 1 < args.size())
             pauseVorAnfuegen = args[++i].toInt();
+        else if (a == QLatin1String("--halt-at") && i + 1 < args.size())
+            haltBei = args[++i];
+        else if (a == QLatin1String("--profile") && i + 1 < args.size())
+            profil = args[++i];
         else
             return 2;
     }
@@ -233,9 +246,24 @@ int main(int argc, char **argv) {
     Programm.sAppPath = ordner + QLatin1Char('/');
     Programm.sKonsfakPfad = ordner + QStringLiteral("/Konsfak");
     Programm.sDBPath = datenbank;
-    Programm.KundenProfil.clear();
+    Programm.KundenProfil = profil;
     if (pauseVorAnfuegen > 0)
         Empfang_SetVorDemSpaltenAnfuegen([pauseVorAnfuegen] { QThread::msleep(pauseVorAnfuegen); });
+    if (!haltBei.isEmpty()) {
+        DB_SetUmbauHalt([haltBei, ordner](const QString &schritt, Umbaupunkt punkt) {
+            if (schritt != haltBei)
+                return;
+            std::printf("HALT %s %s\n", schritt.toUtf8().constData(),
+                        punkt == Umbaupunkt::VorDemSchritt ? "VOR" : "GESPERRT");
+            std::fflush(stdout);
+            const QString weiter = ordner + QStringLiteral("/weiter");
+            // The test says when; a test that is gone leaves the run to end.
+            QDeadlineTimer frist(120000);
+            while (!QFile::exists(weiter) && !frist.hasExpired())
+                QThread::msleep(2);
+            QFile::remove(weiter);
+        });
+    }
     if (!Oeffne_Datenbank()) {
         for (const QString &t : ui.messageTexts())
             std::printf("MELDUNG: %s\n", t.toUtf8().constData());
