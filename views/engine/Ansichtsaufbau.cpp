@@ -1,0 +1,116 @@
+// The build of a view the user asked for (a node's click, a tab's) without
+// waiting for another program's lock on the window thread, and a view whose
+// lookups failed shown as not read rather than with what is missing.
+#include <QShortcut>
+#include <QTimer>
+
+#include "sitedb/LesenOhneWarten.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
+#include "views/engine/EngineLog.h"
+#include "views/engine/GridHost.h"
+#include "views/engine/GridModel.h"
+#include "views/engine/GridView.h"
+#include "views/engine/TableEngine.h"
+
+namespace views {
+
+void TableEngine::baue(Aufbau aufbau) {
+    if (m_aufbau) {
+        aufbau();
+        return;
+    }
+    vergissOffeneAnsicht();
+    const Selection vorher = auswahl();
+    bool gescheitert = false;
+    bool gesperrt = false;
+    QString hinweis;
+    {
+        LesenOhneWarten lesen;
+        m_aufbau = &lesen;
+        m_aufbauAngewandt = m_aufbauVerweigert = false;
+        aufbau();
+        m_aufbau = nullptr;
+        // What failed after the view was applied is the table's own to
+        // tell (its rows are read on as a further block is).
+        gescheitert = lesen.gescheitert() && (m_aufbauVerweigert || !m_aufbauAngewandt);
+        gesperrt = lesen.nurGesperrt();
+        if (gescheitert)
+            hinweis = lesen.hinweis();
+    }
+    if (!gescheitert)
+        return;
+    qCInfo(lcEngine) << "view not read:" << hinweis;
+    // Nothing the failed lookups left behind is taken for the selection.
+    auswahlMelden(vorher);
+    ViewFlags &f = flags();
+    f.bObjektGewaehlt = f.bBereichGewaehlt = f.bKKSTabAktiv = false;
+    f.bSensorPgmErlaubt = f.bGrafikMoeglich = false;
+    f.bDruckGrafik = f.bDruckTabelle = false;
+    m_offenerAufbau = std::move(aufbau);
+    zeigeNichtGelesen(hinweis, gesperrt);
+    if (m_form)
+        m_form->Menu_Refresh();
+    if (gesperrt)
+        m_nochmal->start();
+}
+
+void TableEngine::zeigeNichtGelesen(const QString &hinweis, bool wartet) {
+    m_ansichtHinweis = hinweis;
+    m_ansichtWartet = wartet;
+    // The view before goes: its rows, columns and heading are not the
+    // ones asked for.
+    m_data->lasseZeilenLos();
+    m_data->setSql(SqlDef());
+    m_model->reload();
+    Grid_ResetColumns(0, Links);
+    GridView *g = m_form ? m_form->grid() : nullptr;
+    if (g)
+        g->applyColumnLayout();
+    const QString text =
+        wartet ? QStringLiteral("Die Ansicht wird gelesen, sobald die Datenbank frei ist "
+                                "(Esc bricht ab). ") +
+                     hinweis
+               : hinweis + QStringLiteral(" Aktualisieren (F5) liest sie neu.");
+    if (m_form) {
+        HeaderDef h;
+        h.layout = HeaderLayout::None;
+        h.setHeading(wartet ? QStringLiteral("Wird gelesen …") : QStringLiteral("Nicht gelesen"),
+                     140);
+        m_form->showHeader(h);
+        m_lesestand = text;
+        m_gesagterFehler.clear();
+        m_form->zeigeTabellenstand(text, !wartet);
+    }
+    if (g) {
+        if (wartet)
+            g->setCursor(Qt::WaitCursor);
+        else
+            g->unsetCursor();
+    }
+    if (m_ansichtEsc)
+        m_ansichtEsc->setEnabled(wartet);
+}
+
+void TableEngine::vergissOffeneAnsicht() {
+    m_nochmal->stop();
+    if (!m_offenerAufbau && !m_ansichtWartet)
+        return;
+    m_offenerAufbau = nullptr;
+    if (m_ansichtWartet) {
+        m_ansichtWartet = false;
+        if (GridView *g = m_form ? m_form->grid() : nullptr)
+            g->unsetCursor();
+    }
+    if (m_ansichtEsc)
+        m_ansichtEsc->setEnabled(false);
+}
+
+void TableEngine::brichAnsichtAb() {
+    if (!m_offenerAufbau || !m_ansichtWartet)
+        return;
+    m_nochmal->stop();
+    zeigeNichtGelesen(m_ansichtHinweis, false);
+}
+
+}  // namespace views
