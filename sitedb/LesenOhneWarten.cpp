@@ -4,7 +4,8 @@
 
 QString LesenOhneWarten::hinweis(const DbFehler &f) {
     const QString pfad = EigeneVerbindung::vonDbMain().pfad();
-    return QStringLiteral("Aus %1 nicht gelesen: %2")
-        .arg(pfad.isEmpty() ? QStringLiteral("der Datenbank") : QDir::toNativeSeparators(pfad),
-             f.meldung());
+    QString text = QStringLiteral("Nicht gelesen: ") + f.meldung();
+    if (!pfad.isEmpty())
+        text += QStringLiteral(" (Datei: %1)").arg(QDir::toNativeSeparators(pfad));
+    return text;
 }

@@ -35,8 +35,8 @@ public:
         return gescheitert() && m_wache.erster().art == DbFehlerart::Gesperrt &&
                m_wache.stoerung().art == DbFehlerart::Gesperrt;
     }
-    // For the user: what could not be read from which file, and why (in
-    // German).
+    // For the user: that it could not be read, why and from which file (in
+    // German, the cause first).
     QString hinweis() const { return hinweis(fehler()); }
     static QString hinweis(const DbFehler &f);
 

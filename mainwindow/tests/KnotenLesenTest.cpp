@@ -278,7 +278,7 @@ TEST(KnotenLesen, NoClickWaitsForAnotherProgramsLockAndTheTrueValuesComeByThemse
         ASSERT_TRUE(testsupport::waitUntil([&] { return takte >= 3; }, 20000));
         EXPECT_TRUE(f.w.engine().wartetAufAnsicht());
         EXPECT_EQ(f.grid()->cursor().shape(), Qt::WaitCursor);
-        EXPECT_TRUE(f.stand().startsWith("Die Ansicht wird gelesen, sobald die Datenbank frei ist"))
+        EXPECT_TRUE(f.stand().contains("Die Ansicht wird gelesen, sobald die Datenbank frei ist"))
             << f.stand().toStdString();
         EXPECT_TRUE(f.stand().contains("Die Datenbank ist gesperrt")) << f.stand().toStdString();
         EXPECT_TRUE(f.stand().contains(QDir::toNativeSeparators(f.db.path())));
@@ -314,8 +314,9 @@ TEST(KnotenLesen, EscEndsTheWaitAndF5ReadsTheWholeView) {
         EXPECT_FALSE(f.w.engine().wartetAufAnsicht());
         EXPECT_TRUE(f.w.engine().ansichtNichtGelesen());
         EXPECT_NE(f.grid()->cursor().shape(), Qt::WaitCursor);
-        EXPECT_TRUE(f.stand().contains("Aktualisieren (F5) liest sie neu")) << f.stand().toStdString();
+        EXPECT_TRUE(f.stand().contains("Aktualisieren (F5) liest die Ansicht neu")) << f.stand().toStdString();
         EXPECT_TRUE(f.stand().contains("Die Datenbank ist gesperrt")) << f.stand().toStdString();
+        QApplication::processEvents();
         testsupport::saveWidgetPng(&f.w, "view-not-read-notice");
         sperre.freigeben();
     }

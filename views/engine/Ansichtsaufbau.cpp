@@ -48,6 +48,7 @@ void TableEngine::baue(Aufbau aufbau) {
     f.bSensorPgmErlaubt = f.bGrafikMoeglich = false;
     f.bDruckGrafik = f.bDruckTabelle = false;
     m_offenerAufbau = std::move(aufbau);
+    m_ansichtHinweis.clear();
     zeigeNichtGelesen(hinweis, gesperrt);
     if (m_form)
         m_form->Menu_Refresh();
@@ -56,28 +57,31 @@ void TableEngine::baue(Aufbau aufbau) {
 }
 
 void TableEngine::zeigeNichtGelesen(const QString &hinweis, bool wartet) {
+    GridView *g = m_form ? m_form->grid() : nullptr;
+    // The view before goes (its rows, columns and heading are not the
+    // ones asked for); a wait that ends leaves the view as it is.
+    if (!m_offenerAufbau || m_ansichtHinweis.isEmpty()) {
+        m_data->lasseZeilenLos();
+        m_data->setSql(SqlDef());
+        m_model->reload();
+        Grid_ResetColumns(0, Links);
+        if (g)
+            g->applyColumnLayout();
+        if (m_form) {
+            HeaderDef h;
+            h.layout = HeaderLayout::None;
+            h.setHeading(QStringLiteral("Nicht gelesen"), 140);
+            m_form->showHeader(h);
+        }
+    }
     m_ansichtHinweis = hinweis;
     m_ansichtWartet = wartet;
-    // The view before goes: its rows, columns and heading are not the
-    // ones asked for.
-    m_data->lasseZeilenLos();
-    m_data->setSql(SqlDef());
-    m_model->reload();
-    Grid_ResetColumns(0, Links);
-    GridView *g = m_form ? m_form->grid() : nullptr;
-    if (g)
-        g->applyColumnLayout();
+    // The cause first: the status line cuts the end where it is narrow.
     const QString text =
-        wartet ? QStringLiteral("Die Ansicht wird gelesen, sobald die Datenbank frei ist "
-                                "(Esc bricht ab). ") +
-                     hinweis
-               : hinweis + QStringLiteral(" Aktualisieren (F5) liest sie neu.");
+        hinweis + (wartet ? QStringLiteral(" Die Ansicht wird gelesen, sobald die Datenbank frei "
+                                           "ist (Esc bricht ab).")
+                          : QStringLiteral(" Aktualisieren (F5) liest die Ansicht neu."));
     if (m_form) {
-        HeaderDef h;
-        h.layout = HeaderLayout::None;
-        h.setHeading(wartet ? QStringLiteral("Wird gelesen …") : QStringLiteral("Nicht gelesen"),
-                     140);
-        m_form->showHeader(h);
         m_lesestand = text;
         m_gesagterFehler.clear();
         m_form->zeigeTabellenstand(text, !wartet);
