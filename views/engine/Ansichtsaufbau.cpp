@@ -4,6 +4,8 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <optional>
+
 #include "sitedb/LesenOhneWarten.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
@@ -15,12 +17,16 @@
 
 namespace views {
 
-void TableEngine::baue(Aufbau aufbau) {
+void TableEngine::baue(Aufbau aufbau, bool nochmal) {
     if (m_aufbau) {
         aufbau();
         return;
     }
     vergissOffeneAnsicht();
+    // A lock that lasts is logged once, not at every try.
+    std::optional<DbOhneLog> still;
+    if (nochmal)
+        still.emplace();
     const Selection vorher = auswahl();
     bool gescheitert = false;
     bool gesperrt = false;
@@ -40,7 +46,8 @@ void TableEngine::baue(Aufbau aufbau) {
     }
     if (!gescheitert)
         return;
-    qCInfo(lcEngine) << "view not read:" << hinweis;
+    if (!nochmal)
+        qCInfo(lcEngine) << "view not read:" << hinweis;
     // Nothing the failed lookups left behind is taken for the selection.
     auswahlMelden(vorher);
     ViewFlags &f = flags();

@@ -99,7 +99,7 @@ TableEngine::TableEngine()
     m_nochmal->setInterval(kNochmalMs);
     QObject::connect(m_nochmal.get(), &QTimer::timeout, m_model.get(), [this] {
         if (m_offenerAufbau)
-            baue(m_offenerAufbau);
+            baue(m_offenerAufbau, true);
     });
 }
 

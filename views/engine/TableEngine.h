@@ -105,7 +105,9 @@ public:
     // refresh run it again; another view forgets it. A build inside a
     // build is part of the outer one.
     using Aufbau = std::function<void()>;
-    void baue(Aufbau aufbau);
+    // `nochmal`: a try again by itself after a lock, whose failures are
+    // not logged again.
+    void baue(Aufbau aufbau, bool nochmal = false);
     static constexpr int kNochmalMs = 200;
     // The view asked for last was not read (shown as not read).
     bool ansichtNichtGelesen() const { return static_cast<bool>(m_offenerAufbau); }
