@@ -6,9 +6,10 @@
 // CORVANE_BENCH_TAGE=1400 some 30 M rows).
 //
 // BM_<Tab>_ErsterBildschirm: each iteration builds the view and applies it
-// to a bare table, painting its first screen in a 1000 x 700 px window (the
-// sensor column's list only as far as the screen needs it; MESS: the point
-// list, then the latest values loaded, as the series box loads them).
+// as a click does (TableEngine::baue) to a bare table, painting its first
+// screen in a 1000 x 700 px window (the sensor column's list only as far as
+// the screen needs it; MESS: the point list, then the latest values loaded,
+// as the series box loads them).
 // BM_<Tab>_Reiterklick: the main window (1024 x 768 px) with the object
 // chosen in the tree; each iteration clicks the tab and paints its first
 // screen, with all the window does on the way (MESS: the series box
@@ -59,25 +60,27 @@ struct Reiter {
 const Reiter kReiter[] = {
     {"KKS", 1, 3,
      [](views::AreaBuilders &a, views::TableEngine &e) {
-         e.apply(a.Grid_ShowMaskendaten(kObjekt));
+         e.baue([&] { e.apply(a.Grid_ShowMaskendaten(kObjekt)); });
      }},
     {"MESS", 2, 7,
      [](views::AreaBuilders &a, views::TableEngine &e) {
-         e.apply(a.Grid_ShowMesswerte(kObjekt));
-         e.state().fernDatum.reset();
-         e.loadMessreihe(0);
+         e.baue([&] {
+             e.apply(a.Grid_ShowMesswerte(kObjekt));
+             e.state().fernDatum.reset();
+             e.loadMessreihe(0);
+         });
      }},
     {"GRENZ", 3, 5,
      [](views::AreaBuilders &a, views::TableEngine &e) {
-         e.apply(a.Grid_ShowGrenzwerte(kObjekt));
+         e.baue([&] { e.apply(a.Grid_ShowGrenzwerte(kObjekt)); });
      }},
     {"DFUE", 4, 4,
      [](views::AreaBuilders &a, views::TableEngine &e) {
-         e.apply(a.Grid_ShowKorrekturwerte(kObjekt));
+         e.baue([&] { e.apply(a.Grid_ShowKorrekturwerte(kObjekt)); });
      }},
     {"PGM", 5, 6,
      [](views::AreaBuilders &a, views::TableEngine &e) {
-         e.apply(a.Grid_ShowProgrammierung(kObjekt));
+         e.baue([&] { e.apply(a.Grid_ShowProgrammierung(kObjekt)); });
      }},
 };
 

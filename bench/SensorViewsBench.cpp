@@ -66,7 +66,7 @@ void messe(benchmark::State &state, const Baue &baue, bool refresh) {
                 if (refresh)
                     engine.refresh();
                 else
-                    engine.apply(baue(sensor));
+                    engine.baue([&] { engine.apply(baue(sensor)); });
                 bild = fenster.grid()->viewport()->grab();
                 benchmark::DoNotOptimize(bild);
                 zeilen = engine.model().dataRows();

@@ -211,12 +211,18 @@ void Klick::sensorGruppe() {
     f.bGrafikMoeglich = false;
 }
 
-// The stored serial of sensor `id`; the node's text when the row is missing.
+// The stored serial of sensor `id`; the node's text when the row is missing
+// (a failed read is noted as a statement's failure: the view is not shown).
 qint32 sensorSerial(qint32 id, const QString &nodeText) {
     QSqlQuery q(dbMain());
-    if (SqlAusfuehren(q, QStringLiteral("SELECT Serial FROM Sensoren WHERE ID = ?"), {id}) &&
-        q.next() && !q.value(0).isNull())
-        return q.value(0).toInt();
+    if (SqlAusfuehren(q, QStringLiteral("SELECT Serial FROM Sensoren WHERE ID = ?"), {id})) {
+        if (q.next()) {
+            if (!q.value(0).isNull())
+                return q.value(0).toInt();
+        } else {
+            SqlZuEnde(q);
+        }
+    }
     return nodeText.trimmed().toInt();
 }
 
@@ -245,19 +251,21 @@ void Klick::einSensor() {
     form.Menu_Refresh();
 }
 
-}  // namespace
+// The node of `schluessel`; a node without a key by its parent's key and
+// its text.
+QTreeWidgetItem *findeKnoten(MainWindow &form, const QString &schluessel,
+                             const QString &elternSchluessel, const QString &text) {
+    NavTree *baum = form.TreeView1();
+    if (!schluessel.isEmpty())
+        return baum->node(schluessel);
+    QTreeWidgetItem *oben = elternSchluessel.isEmpty() ? nullptr : baum->node(elternSchluessel);
+    for (int i = 0; oben && i < oben->childCount(); ++i)
+        if (NavTree::key(oben->child(i)).isEmpty() && oben->child(i)->text(0) == text)
+            return oben->child(i);
+    return nullptr;
+}
 
-void TreeView1_ShowNode(QTreeWidgetItem *node, MainWindow &form) {
-    if (!node)
-        return;
-    // What was typed into the table is written before another view comes;
-    // writing it may refill the node's branch, so a node with a key is
-    // looked up again.
-    const QString schluessel = NavTree::key(node);
-    if (!form.engine().mayLeaveView())
-        return;
-    if (!schluessel.isEmpty() && !(node = form.TreeView1()->node(schluessel)))
-        return;
+void zeigeKnoten(QTreeWidgetItem *node, MainWindow &form) {
     ViewFlags &f = viewFlags();
     f.sDruckTitel.clear();
     form.engine().state().GridEditAktiv = false;
@@ -307,6 +315,31 @@ void TreeView1_ShowNode(QTreeWidgetItem *node, MainWindow &form) {
         form.Menu_Refresh();
     }
     form.setBusyCursor(false);
+}
+
+}  // namespace
+
+void TreeView1_ShowNode(QTreeWidgetItem *node, MainWindow &form) {
+    if (!node)
+        return;
+    // What was typed into the table is written before another view comes;
+    // writing it may refill the node's branch, so a node with a key is
+    // looked up again.
+    const QString schluessel = NavTree::key(node);
+    if (!form.engine().mayLeaveView())
+        return;
+    if (!schluessel.isEmpty() && !(node = form.TreeView1()->node(schluessel)))
+        return;
+    // The node's lookups do not wait for another program's lock; a view
+    // whose lookups failed is shown as not read and its click made again
+    // (by itself after a lock, by F5), the node looked up anew.
+    MainWindow *w = &form;
+    const QString elternSchluessel = eltern(node);
+    const QString text = node->text(0);
+    form.engine().baue([w, schluessel, elternSchluessel, text] {
+        if (QTreeWidgetItem *n = findeKnoten(*w, schluessel, elternSchluessel, text))
+            zeigeKnoten(n, *w);
+    });
 }
 
 }  // namespace mainwindow

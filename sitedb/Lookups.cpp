@@ -77,6 +77,17 @@ QSqlQuery abfrage(const QString &sql, const QVariantList &werte, bool *ok) {
     return q;
 }
 
+// The next row of `q`; false at the query's end, and where a row could not
+// be read: then the failure is noted as a statement's is and `*ok` cleared
+// (a row that failed to come is no row missing).
+bool zeile(QSqlQuery &q, bool *ok) {
+    if (q.next())
+        return true;
+    if (q.isActive() && !SqlZuEnde(q) && ok)
+        *ok = false;
+    return false;
+}
+
 // The IDs the query delivers; at most `grenze` of them are read.
 std::vector<qint32> ids(QSqlQuery &q, size_t grenze) {
     std::vector<qint32> r;
@@ -235,7 +246,7 @@ SensorVonMP Get_SensorVonMP(qint32 mpId, bool *ok) {
                                "WHERE MP_DFU.MP_ID = ?"),
                 {mpId}, ok);
     SensorVonMP r;
-    if (!q.next())
+    if (!zeile(q, ok))
         return r;
     r.sensorId = q.value(0).toInt();
     r.serial = q.value(1).toInt();
@@ -259,7 +270,7 @@ std::optional<Kanalpunkt> kanalpunkt(qint32 sensorId, bool kanalB, bool *ok) {
             "WHERE MP_DFU.VL_ID = ? AND MP_DFU.DX_B %1")
             .arg(kanalB ? QStringLiteral("<> 0") : QStringLiteral("= 0"));
     QSqlQuery q = abfrage(sql, {sensorId}, ok);
-    if (!q.next())
+    if (!zeile(q, ok))
         return std::nullopt;
     Kanalpunkt p;
     p.mpId = q.value(1).toInt();
@@ -295,7 +306,7 @@ std::optional<MesspunktDaten> Get_Messpunkt(qint32 mpId, bool *ok) {
     QSqlQuery q = abfrage(
         QStringLiteral("SELECT ID, Ort, Nummer, Meter, Typ, RRohr FROM Messpunkte WHERE ID = ?"),
         {mpId}, ok);
-    if (!q.next())
+    if (!zeile(q, ok))
         return std::nullopt;
     MesspunktDaten m;
     m.ort = Bereinige_Ort(text(q.value(1)));
@@ -313,7 +324,7 @@ qint16 Get_IsCorrosionmeter(qint32 mpId, bool *ok) {
         return 0;
     QSqlQuery q =
         abfrage(QStringLiteral("SELECT bIsCorrosionmeter FROM MP_DFU WHERE MP_ID = ?"), {mpId}, ok);
-    return q.next() && q.value(0).toInt() != 0 ? qint16(-1) : qint16(0);
+    return zeile(q, ok) && q.value(0).toInt() != 0 ? qint16(-1) : qint16(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -375,7 +386,7 @@ std::optional<SchutzobjektDaten> Get_Schutzobjekt(qint32 soId, qint32 messreiheI
         QStringLiteral(
             "SELECT Name, Kommentar, KartexFile, Skrit, SortCrit FROM Schutzobjekte WHERE ID = ?"),
         {soId}, ok);
-    if (!q.next())
+    if (!zeile(q, ok))
         return std::nullopt;
     SchutzobjektDaten o;
     o.name = text(q.value(0));
@@ -390,7 +401,7 @@ std::optional<SchutzobjektDaten> Get_Schutzobjekt(qint32 soId, qint32 messreiheI
     QSqlQuery r =
         abfrage(QStringLiteral("SELECT Titel, Datum, QMInfo FROM Messreihen WHERE ID = ?"),
                 {messreiheId}, ok);
-    if (r.next())
+    if (zeile(r, ok))
         o.reihe = MessreiheDaten{text(r.value(0)), reiheDatum(r.value(1)), text(r.value(2))};
     return o;
 }
@@ -464,7 +475,7 @@ void Fill_MPSensoren(qint32 soId, bool *ok) {
                                "FROM Messpunkte LEFT JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID "
                                "WHERE Messpunkte.SO_ID = ? AND MP_DFU.VL_ID IS NOT NULL"),
                 {soId}, ok);
-    for (int k = 1; k < kMPSensorZeilen && q.next(); ++k) {
+    for (int k = 1; k < kMPSensorZeilen && zeile(q, ok); ++k) {
         tabelle.lMPSensor[k][0] = q.value(0).toInt();
         tabelle.lMPSensor[k][1] = q.value(1).toInt();
     }

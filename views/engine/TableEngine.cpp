@@ -2,11 +2,14 @@
 
 #include <QHeaderView>
 #include <QProxyStyle>
+#include <QShortcut>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/LesenOhneWarten.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
 #include "sitedb/Sortierung.h"
@@ -91,6 +94,13 @@ TableEngine::TableEngine()
     });
     QObject::connect(m_model.get(), &GridModel::lesestandGeaendert, m_model.get(),
                      [this] { zeigeLesestand(); });
+    m_nochmal = std::make_unique<QTimer>();
+    m_nochmal->setSingleShot(true);
+    m_nochmal->setInterval(kNochmalMs);
+    QObject::connect(m_nochmal.get(), &QTimer::timeout, m_model.get(), [this] {
+        if (m_offenerAufbau)
+            baue(m_offenerAufbau, true);
+    });
 }
 
 TableEngine::~TableEngine() {
@@ -132,6 +142,13 @@ void TableEngine::Grid_Init(GridHost *form) {
                          [this] { zeigeLesestand(); });
         QObject::connect(g, &GridView::aktualisierenGewuenscht, m_model.get(),
                          [this] { aktualisiere(); });
+        // Esc anywhere in the window ends the wait for a view: the click
+        // that asked for it leaves the focus in the tree.
+        m_ansichtEsc = new QShortcut(QKeySequence(Qt::Key_Escape), g);
+        m_ansichtEsc->setContext(Qt::WindowShortcut);
+        m_ansichtEsc->setEnabled(false);
+        QObject::connect(m_ansichtEsc, &QShortcut::activated, m_model.get(),
+                         [this] { brichAnsichtAb(); });
         g->viewport()->setStyle(new TipStyle(500));
         g->viewport()->style()->setParent(g->viewport());
     }
@@ -311,6 +328,16 @@ void TableEngine::applyTabStrip(const ViewDef &def) {
 void TableEngine::apply(const ViewDef &def) {
     if (def.ueberholt)
         return;
+    // A view whose builder met a failed lookup is not shown with what it
+    // could not read (baue() shows it as not read).
+    if (m_aufbau && m_aufbau->gescheitert() && !m_aufbauAngewandt) {
+        m_aufbauVerweigert = true;
+        return;
+    }
+    if (m_aufbau)
+        m_aufbauAngewandt = true;
+    else
+        vergissOffeneAnsicht();
     // The selection the view stands for holds from its build on, also when
     // the table keeps the view before.
     if (def.auswahl)
@@ -394,10 +421,20 @@ bool TableEngine::setRecordSource(const SqlDef &sql, std::optional<RecordSource:
 }
 
 bool TableEngine::refresh() {
+    // A view not read is read whole: a refresh of its rows alone would
+    // show it without what failed.
+    if (m_offenerAufbau) {
+        baue(m_offenerAufbau);
+        return !m_offenerAufbau;
+    }
     return mayLeaveView(Wechsel::Aktualisierung) && ladeNeu();
 }
 
 void TableEngine::aktualisiere() {
+    if (m_offenerAufbau) {
+        baue(m_offenerAufbau);
+        return;
+    }
     if (!mayLeaveView())
         return;
     Grid_SavePosition();
@@ -477,6 +514,10 @@ void TableEngine::zeigeLesestand() {
 void TableEngine::Grid_ShowTab() {
     if (!mayLeaveView())
         return;
+    baue([this] { zeigeReiter(); });
+}
+
+void TableEngine::zeigeReiter() {
     Grid_SavePosition();
     ViewFlags &f = flags();
     f.bDruckGrafik = f.bDruckTabelle = f.bObjektGewaehlt = f.bBereichGewaehlt = f.bKKSTabAktiv =

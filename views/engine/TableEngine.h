@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QPair>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,9 @@
 #include "views/engine/ViewDef.h"
 #include "views/engine/ViewState.h"
 
+class LesenOhneWarten;
+class QShortcut;
+class QTimer;
 struct DbFehler;
 
 namespace views {
@@ -87,6 +91,30 @@ public:
     // Runs the builder contract for `def`: view recorded, base set-up,
     // permissions, columns and roles, header and controls, rows, tab strip.
     void apply(const ViewDef &def);
+
+    // Shows the view the user asked for (a node's click, a tab's) as
+    // `aufbau` builds and applies it, the lookups of its builder on dbMain
+    // not waiting for another program's lock. Where one of them failed
+    // before the view was applied (a lock, a read the disk refused), the
+    // view is not shown with what was missing: the table shows the part as
+    // not read, the selection stays as it was before and the view's flags
+    // are off, and the status line says why, naming the file. A lock is
+    // waited for off the window thread: the table shows the wait's sign
+    // (the hourglass and the status text) and `aufbau` runs again by
+    // itself every kNochmalMs until it passes; Esc ends the wait. F5 and a
+    // refresh run it again; another view forgets it. A build inside a
+    // build is part of the outer one.
+    using Aufbau = std::function<void()>;
+    // `nochmal`: a try again by itself after a lock, whose failures are
+    // not logged again.
+    void baue(Aufbau aufbau, bool nochmal = false);
+    static constexpr int kNochmalMs = 200;
+    // The view asked for last was not read (shown as not read).
+    bool ansichtNichtGelesen() const { return static_cast<bool>(m_offenerAufbau); }
+    // It waits for another program's lock (the sign is shown).
+    bool wartetAufAnsicht() const { return m_ansichtWartet; }
+    // The user's Esc: the wait for the view ends; F5 reads it.
+    void brichAnsichtAb();
 
     // The tab click: the builder of the selected tab's caption runs for the
     // current context, the table position is kept.
@@ -206,6 +234,13 @@ private:
     // read once, until reading goes on).
     void zeigeLesestand();
     QSqlDatabase db() const;
+    // The table shows the view asked for as not read, why in `hinweis`;
+    // `wartet`: it is read again by itself once the lock is given back.
+    void zeigeNichtGelesen(const QString &hinweis, bool wartet);
+    // The view not read is wanted no more (another view came).
+    void vergissOffeneAnsicht();
+    // The builder of the selected tab (Grid_ShowTab's).
+    void zeigeReiter();
     bool pruefeZahl(int col, QVariant &value, bool &cancel, int einheit);
     // What the column's target in the database holds: numbers only, texts
     // up to their length.
@@ -247,6 +282,19 @@ private:
     // a read it tells.
     QString m_lesestand;
     QString m_gesagterFehler;
+    // The read of the build running (baue()), and whether it applied a
+    // view and whether one was refused for a failed lookup.
+    LesenOhneWarten *m_aufbau = nullptr;
+    bool m_aufbauAngewandt = false;
+    bool m_aufbauVerweigert = false;
+    // The build of the view shown as not read, run again by F5 and (a
+    // lock) by m_nochmal.
+    Aufbau m_offenerAufbau;
+    QString m_ansichtHinweis;
+    bool m_ansichtWartet = false;
+    std::unique_ptr<QTimer> m_nochmal;
+    // Esc while the view waits; the grid owns it.
+    QShortcut *m_ansichtEsc = nullptr;
 };
 
 }  // namespace views

@@ -154,6 +154,7 @@ QList<QTime> AreaBuilders::Messzeiten(qint32 soId, const QDate &datum) {
         if (t.isValid())
             zeiten << t;
     }
+    SqlZuEnde(q);
     return zeiten;
 }
 

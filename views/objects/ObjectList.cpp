@@ -47,6 +47,8 @@ void AreaBuilders::zaehleObjekte(qint32 bereichId) {
             z.anzahlMP = q.value(1).toInt();
             z.anzahlDFU = q.value(2).toInt();
         }
+        // A row that failed to come is noted (the view is then not shown).
+        SqlZuEnde(q);
     } else {
         qCWarning(lcViews) << "object counts not taken:" << q.lastError().text();
     }
@@ -67,6 +69,7 @@ void AreaBuilders::zaehleObjekte(qint32 bereichId) {
             if (it != m_zaehler.end())
                 it->anzahlLA = q.value(1).toInt();
         }
+        SqlZuEnde(q);
     } else {
         qCWarning(lcViews) << "LA counts not taken:" << q.lastError().text();
     }
