@@ -760,6 +760,8 @@ void MainWindow::ViewTable() {
         m_chart->Chart_Hide();
     chartState().bGrafikInit = false;
     hideChartArea();
+    // The node's lookups do not wait for another program's lock either.
+    const DbOhneWarten ohneWarten(dbMain());
     TreeView1_NodeClick(m_tree->currentItem());
 }
 
