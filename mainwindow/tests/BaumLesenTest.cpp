@@ -6,6 +6,8 @@
 // shows its whole content.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,6 +20,8 @@
 #include "TreeFixture.h"
 #include "mainwindow/StatusPanels.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Schema.h"
+#include "testsupport/Artifacts.h"
 #include "testsupport/Schlafzaehler.h"
 #include "testsupport/SqliteStoerung.h"
 #include "testsupport/Systemursachen.h"
@@ -32,6 +36,13 @@ bool fuehreAus(QSqlDatabase db, const QString &sql) {
     return SqlAusfuehren(q, sql);
 }
 
+// dbMain lets go of the pages it holds: its next statements read them from
+// the file.
+void vergissSeiten() {
+    QSqlDatabase db = dbMain();
+    sqlite3_db_release_memory(schema::nativeHandle(db));
+}
+
 // Three areas of two objects with twelve points each (added in the order
 // of their meter), in a rollback
 // journal; dbMain opened again after the layers that count its waits and
@@ -44,7 +55,18 @@ struct Baumlage {
     std::unique_ptr<testsupport::SqliteStoerung> schicht;
     QSqlDatabase fremd;
 
-    Baumlage() {
+    // `weitere` areas besides, with long names, each with an object of one
+    // point: the areas and their first objects fill pages of their own.
+    explicit Baumlage(int weitere = 0) {
+        QSqlQuery w(dbMain());
+        EXPECT_TRUE(weitere == 0 || w.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO Eigentuemer (Name) SELECT printf('Bereich %03d ', i) || "
+            "substr(hex(zeroblob(60)), 1, 120) FROM n").arg(weitere)));
+        EXPECT_TRUE(weitere == 0 || w.exec("INSERT INTO Schutzobjekte (E_ID, Name, Skrit, SortCrit) "
+                           "SELECT ID, 'Leitung ' || Name, 850, 0 FROM Eigentuemer"));
+        EXPECT_TRUE(weitere == 0 || w.exec("INSERT INTO Messpunkte (SO_ID, Nummer, Typ, Meter) "
+                           "SELECT ID, 'KP 1', 'P', 100 FROM Schutzobjekte"));
         for (const char *name : {"Nord", "Süd", "West"}) {
             const qint32 e = f.db.addBereich(QString::fromUtf8(name));
             bereiche.push_back(e);
@@ -160,6 +182,7 @@ TEST(BaumLesen, AnAreaOpenedUnderAnotherProgramsLockIsReadOnceTheLockIsGone) {
     EXPECT_TRUE(b.status().contains("Süd")) << b.status().toStdString();
     EXPECT_NE(b.zweig(key), wahr);
     EXPECT_TRUE(fensterTaktLaeuft());
+    testsupport::saveWidgetPng(&b.f.w, QStringLiteral("mainwindow-tree-area-waits-for-lock"));
     // The tries while the lock stays do not wait either.
     ASSERT_TRUE(treeZustand().nachleseTakt);
     int versuche = 0;
@@ -190,8 +213,8 @@ TEST(BaumLesen, AnAreaOpenedWhileAReadFailsSaysSoAndF5ReadsItWhole) {
         SCOPED_TRACE(testing::Message() << "read " << k);
         ASSERT_LT(k, 500);
         b.f.w.TreeView1_Build();
-        // Another program's write: dbMain reads every page anew.
-        ASSERT_TRUE(fuehreAus(b.fremd, "UPDATE Eigentuemer SET Name = Name"));
+        // dbMain reads every page anew.
+        vergissSeiten();
         b.schicht->stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
         b.oeffne(key);
         gestoert = b.schicht->gescheitert() > 0;
@@ -210,6 +233,8 @@ TEST(BaumLesen, AnAreaOpenedWhileAReadFailsSaysSoAndF5ReadsItWhole) {
         for (const char *falsch : {"beschädigt", "disk I/O error", "malformed"})
             EXPECT_FALSE(b.status().contains(QString::fromUtf8(falsch))) << b.status().toStdString();
         EXPECT_TRUE(b.f.node(key)->isExpanded());
+        if (gesagt == 1)
+            testsupport::saveWidgetPng(&b.f.w, QStringLiteral("mainwindow-tree-area-not-read"));
         QTest::keyClick(&b.f.tree(), Qt::Key_F5);
         EXPECT_TRUE(b.zeichen(key).isEmpty());
         EXPECT_EQ(b.zweig(key), wahr);
@@ -222,9 +247,10 @@ TEST(BaumLesen, AnAreaOpenedWhileAReadFailsSaysSoAndF5ReadsItWhole) {
 
 // The areas read again (after an import or a switch) while a read fails:
 // the areas read so far stay, the areas' node says that they were not all
-// read, and F5 reads them whole.
+// read, and F5 reads them whole. The areas fill several pages, so that a
+// read fails while their rows are stepped through.
 TEST(BaumLesen, TheAreasReadAgainWhileAReadFailsSaySo) {
-    Baumlage b;
+    Baumlage b(200);
     const std::set<std::string> wahr = b.zweig("D");
     int gesagt = 0;
     int k = 1;
@@ -232,9 +258,9 @@ TEST(BaumLesen, TheAreasReadAgainWhileAReadFailsSaySo) {
         SCOPED_TRACE(testing::Message() << "read " << k);
         ASSERT_LT(k, 500);
         b.f.w.TreeView1_Build();
-        ASSERT_TRUE(fuehreAus(b.fremd, "UPDATE Eigentuemer SET Name = Name"));
-        for (qint32 e : b.bereiche)
-            b.f.tree().remove(QStringLiteral("E%1").arg(e));
+        vergissSeiten();
+        while (b.f.node("D")->childCount() > 0)
+            b.f.tree().remove(b.f.node("D")->child(0));
         b.schicht->stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
         b.f.w.fillAreas();
         gestoert = b.schicht->gescheitert() > 0;
@@ -252,4 +278,6 @@ TEST(BaumLesen, TheAreasReadAgainWhileAReadFailsSaySo) {
         EXPECT_EQ(b.zweig("D"), wahr);
     }
     EXPECT_GT(gesagt, 0);
+    std::cout << "[ fault    ] EIO on one read at each read of the areas read again: " << k - 1
+              << " fills, " << gesagt << " told as not read" << std::endl;
 }

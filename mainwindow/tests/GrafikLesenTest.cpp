@@ -6,6 +6,8 @@
 // there were no values). Esc or another view ends the wait; F5 reads again.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QSqlQuery>
@@ -21,6 +23,7 @@
 #include "mainwindow/StatusPanels.h"
 #include "mainwindow/ToolRegistry.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Schema.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/Schlafzaehler.h"
 #include "testsupport/ScopedNow.h"
@@ -38,6 +41,13 @@ namespace {
 bool fuehreAus(QSqlDatabase db, const QString &sql) {
     QSqlQuery q(db);
     return SqlAusfuehren(q, sql);
+}
+
+// dbMain lets go of the pages it holds: its next statements read them from
+// the file.
+void vergissSeiten() {
+    QSqlDatabase db = dbMain();
+    sqlite3_db_release_memory(schema::nativeHandle(db));
 }
 
 // A point with 1500 values and a sensor with 1000 readings, in a rollback
@@ -246,9 +256,9 @@ TEST(GrafikLesen, AChartWhoseLoadFailsSaysSoAndF5ReadsItWhole) {
         for (bool gestoert = true; gestoert; ++k) {
             SCOPED_TRACE(testing::Message() << "read " << k);
             ASSERT_LT(k, 500);
-            // Another program's write: dbMain reads every page anew. The
+            // dbMain reads every page anew. The
             // chart is started again from its load, as the tool starts it.
-            ASSERT_TRUE(fuehreAus(g.fremd, "UPDATE Eigentuemer SET Name = Name"));
+            vergissSeiten();
             g.schicht->stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
             g.f.w.ViewGraphic();
             gestoert = g.schicht->gescheitert() > 0;
