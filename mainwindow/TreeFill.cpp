@@ -332,10 +332,14 @@ void markiere(const QString &key, const DbFehler &f) {
             : QStringLiteral("Nicht vollständig gelesen: ") + f.meldung() +
                   QStringLiteral(" (F5: erneut lesen)");
     const QString zeichen = ungelesenSchluessel(key);
-    if (QTreeWidgetItem *m = t->node(zeichen))
+    QTreeWidgetItem *m = t->node(zeichen);
+    if (m)
         t->setNodeText(m, text);
     else
-        t->add(n, zeichen, text, QStringLiteral("DragStop"));
+        m = t->add(n, zeichen, text, QStringLiteral("DragStop"));
+    // The tree is narrow: the whole text over the node.
+    if (m)
+        m->setToolTip(0, text);
     if (f.art == DbFehlerart::Gesperrt && z.TreeForm) {
         if (!z.nachleseTakt) {
             z.nachleseTakt = new QTimer(z.TreeForm);
