@@ -2,9 +2,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
-#include <QDir>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>

@@ -1,9 +1,9 @@
 // Building the navigation tree and filling its branches from the site
 // database.
+#include <QDir>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QDir>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
@@ -271,7 +271,7 @@ QString knotenName(const QString &key, const QTreeWidgetItem *n) {
     if (key == QLatin1String("GSM"))
         return QStringLiteral("Das Telefonbuch");
     const QString art = key.startsWith(QLatin1String("SO")) ? QStringLiteral("Schutzobjekt")
-                                                           : QStringLiteral("Bereich");
+                                                            : QStringLiteral("Bereich");
     return art + QStringLiteral(" „") + (n ? n->text(0) : QString()) + QStringLiteral("“");
 }
 
@@ -586,9 +586,8 @@ bool TreeView1_LiesOhneWarten(const QString &key) {
         return gelesen(key, [] { return fuelleTelefonbuch(); });
     if (key.startsWith(QLatin1String("SO"))) {
         const qint32 bereich = keyNummer(NavTree::key(n->parent()));
-        return gelesen(key, [&] {
-            return Lade_Typen(bereich) && fuellePunkte(keyNummer(key), true);
-        });
+        return gelesen(key,
+                       [&] { return Lade_Typen(bereich) && fuellePunkte(keyNummer(key), true); });
     }
     if (key.startsWith(QLatin1Char('E')))
         return TreeView1_Fill_Schutzobjekte(keyNummer(key), true);

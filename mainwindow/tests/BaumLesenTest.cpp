@@ -59,14 +59,19 @@ struct Baumlage {
     // point: the areas and their first objects fill pages of their own.
     explicit Baumlage(int weitere = 0) {
         QSqlQuery w(dbMain());
-        EXPECT_TRUE(weitere == 0 || w.exec(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO Eigentuemer (Name) SELECT printf('Bereich %03d ', i) || "
-            "substr(hex(zeroblob(60)), 1, 120) FROM n").arg(weitere)));
-        EXPECT_TRUE(weitere == 0 || w.exec("INSERT INTO Schutzobjekte (E_ID, Name, Skrit, SortCrit) "
+        EXPECT_TRUE(
+            weitere == 0 ||
+            w.exec(
+                QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                    "INSERT INTO Eigentuemer (Name) SELECT printf('Bereich %03d ', i) || "
+                    "substr(hex(zeroblob(60)), 1, 120) FROM n")
+                    .arg(weitere)));
+        EXPECT_TRUE(weitere == 0 ||
+                    w.exec("INSERT INTO Schutzobjekte (E_ID, Name, Skrit, SortCrit) "
                            "SELECT ID, 'Leitung ' || Name, 850, 0 FROM Eigentuemer"));
         EXPECT_TRUE(weitere == 0 || w.exec("INSERT INTO Messpunkte (SO_ID, Nummer, Typ, Meter) "
-                           "SELECT ID, 'KP 1', 'P', 100 FROM Schutzobjekte"));
+                                           "SELECT ID, 'KP 1', 'P', 100 FROM Schutzobjekte"));
         for (const char *name : {"Nord", "Süd", "West"}) {
             const qint32 e = f.db.addBereich(QString::fromUtf8(name));
             bereiche.push_back(e);
@@ -231,7 +236,8 @@ TEST(BaumLesen, AnAreaOpenedWhileAReadFailsSaysSoAndF5ReadsItWhole) {
         EXPECT_TRUE(b.status().contains(QDir::toNativeSeparators(b.f.db.path())))
             << b.status().toStdString();
         for (const char *falsch : {"beschädigt", "disk I/O error", "malformed"})
-            EXPECT_FALSE(b.status().contains(QString::fromUtf8(falsch))) << b.status().toStdString();
+            EXPECT_FALSE(b.status().contains(QString::fromUtf8(falsch)))
+                << b.status().toStdString();
         EXPECT_TRUE(b.f.node(key)->isExpanded());
         if (gesagt == 1)
             testsupport::saveWidgetPng(&b.f.w, QStringLiteral("mainwindow-tree-area-not-read"));

@@ -70,16 +70,22 @@ struct Grafiklage {
         vl = f.db.addSensor(1234);
         // Enough values for the load to read many pages.
         QSqlQuery q(dbMain());
-        EXPECT_TRUE(q.exec(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1499) "
-            "INSERT INTO MP_MW (MP_ID, Datum, Kan1E, Kan1A) SELECT %1, "
-            "strftime('%Y-%m-%d %H:%M:%S', '2026-10-01 06:00:00', '+' || (i * 90) || ' minutes'), "
-            "-1.05 + 0.01 * (i % 4), -0.9 + 0.01 * (i % 3) FROM n").arg(mp)));
-        EXPECT_TRUE(q.exec(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
-            "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E) SELECT %1, "
-            "strftime('%Y-%m-%d %H:%M:%S', '2026-10-01 06:00:00', '+' || (i * 120) || ' minutes'), "
-            "-1.1 + 0.01 * (i % 5) FROM n").arg(vl)));
+        EXPECT_TRUE(q.exec(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1499) "
+                "INSERT INTO MP_MW (MP_ID, Datum, Kan1E, Kan1A) SELECT %1, "
+                "strftime('%Y-%m-%d %H:%M:%S', '2026-10-01 06:00:00', '+' || (i * 90) || ' "
+                "minutes'), "
+                "-1.05 + 0.01 * (i % 4), -0.9 + 0.01 * (i % 3) FROM n")
+                .arg(mp)));
+        EXPECT_TRUE(q.exec(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+                "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E) SELECT %1, "
+                "strftime('%Y-%m-%d %H:%M:%S', '2026-10-01 06:00:00', '+' || (i * 120) || ' "
+                "minutes'), "
+                "-1.1 + 0.01 * (i % 5) FROM n")
+                .arg(vl)));
         f.w.closeDataSource();
         schlaf = std::make_unique<testsupport::Schlafzaehler>();
         schicht = std::make_unique<testsupport::SqliteStoerung>(f.db.path());
@@ -143,7 +149,9 @@ struct Grafiklage {
                    ? q.value(0).toInt()
                    : -1;
     }
-    void taste(Qt::Key k) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f.w, k); }
+    void taste(Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f.w, k);
+    }
 };
 
 // A window timer fires while the chart shows the wait.
@@ -165,10 +173,9 @@ TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsIts
     for (const Fall &fall : kFaelle) {
         SCOPED_TRACE(fall.name);
         Grafiklage g;
-        const QString knoten =
-            fall.sensor ? QString("VL%1").arg(g.vl) : QString("MP%1").arg(g.mp);
-        const int wahr = fall.sensor ? g.werte("SensorMW", "Sensor_ID", g.vl)
-                                     : g.werte("MP_MW", "MP_ID", g.mp);
+        const QString knoten = fall.sensor ? QString("VL%1").arg(g.vl) : QString("MP%1").arg(g.mp);
+        const int wahr =
+            fall.sensor ? g.werte("SensorMW", "Sensor_ID", g.vl) : g.werte("MP_MW", "MP_ID", g.mp);
         ASSERT_GT(wahr, 0);
         g.waehle(knoten);
         ASSERT_EQ(g.f.w.engine().state().GridTyp == 8, !fall.sensor);
@@ -211,8 +218,8 @@ TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsIts
         EXPECT_EQ(g.grafik->ladefehler().art, DbFehlerart::Gesperrt);
         EXPECT_EQ(chartDaten().ChartAnzahl, 0);
         EXPECT_TRUE(g.status().contains("nicht gelesen")) << g.status().toStdString();
-        EXPECT_TRUE(g.f.w.statusPanels().text("Help").contains(
-            QDir::toNativeSeparators(g.f.db.path())));
+        EXPECT_TRUE(
+            g.f.w.statusPanels().text("Help").contains(QDir::toNativeSeparators(g.f.db.path())));
         if (!fall.sensor)
             testsupport::saveWidgetPng(&g.f.w, QStringLiteral("mainwindow-chart-not-read"));
         ASSERT_TRUE(fuehreAus(g.fremd, "ROLLBACK"));
@@ -241,10 +248,9 @@ TEST(GrafikLesen, AChartWhoseLoadFailsSaysSoAndF5ReadsItWhole) {
     for (const Fall &fall : kFaelle) {
         SCOPED_TRACE(fall.name);
         Grafiklage g;
-        const QString knoten =
-            fall.sensor ? QString("VL%1").arg(g.vl) : QString("MP%1").arg(g.mp);
-        const int wahr = fall.sensor ? g.werte("SensorMW", "Sensor_ID", g.vl)
-                                     : g.werte("MP_MW", "MP_ID", g.mp);
+        const QString knoten = fall.sensor ? QString("VL%1").arg(g.vl) : QString("MP%1").arg(g.mp);
+        const int wahr =
+            fall.sensor ? g.werte("SensorMW", "Sensor_ID", g.vl) : g.werte("MP_MW", "MP_ID", g.mp);
         g.waehle(knoten);
         g.werkzeug("tlViewGraphic");
         ASSERT_TRUE(g.f.w.picGraphic()->isVisible());
@@ -271,7 +277,8 @@ TEST(GrafikLesen, AChartWhoseLoadFailsSaysSoAndF5ReadsItWhole) {
             ++gesagt;
             EXPECT_FALSE(g.grafik->wartet());
             EXPECT_EQ(chartDaten().ChartAnzahl, 0);
-            EXPECT_TRUE(g.status().contains(QString::fromUtf8(eio.satz))) << g.status().toStdString();
+            EXPECT_TRUE(g.status().contains(QString::fromUtf8(eio.satz)))
+                << g.status().toStdString();
             EXPECT_TRUE(g.status().contains(QDir::toNativeSeparators(g.f.db.path())));
             for (const char *falsch : {"beschädigt", "disk I/O error", "malformed"})
                 EXPECT_FALSE(g.status().contains(QString::fromUtf8(falsch)));
@@ -283,7 +290,8 @@ TEST(GrafikLesen, AChartWhoseLoadFailsSaysSoAndF5ReadsItWhole) {
             EXPECT_TRUE(chartState().bGrafikInit);
         }
         EXPECT_GT(gesagt, 0);
-        std::cout << "[ fault    ] EIO on one read at each read of " << fall.name << "'s load: "
-                  << k - 1 << " loads, " << gesagt << " told as not read" << std::endl;
+        std::cout << "[ fault    ] EIO on one read at each read of " << fall.name
+                  << "'s load: " << k - 1 << " loads, " << gesagt << " told as not read"
+                  << std::endl;
     }
 }
