@@ -202,6 +202,37 @@ TEST(BaumLesen, AnAreaOpenedUnderAnotherProgramsLockIsReadOnceTheLockIsGone) {
     EXPECT_TRUE(b.f.ui.messages().empty()) << b.f.ui.messageTexts().join('|').toStdString();
 }
 
+// The same for an object of an area opened before: its twelve points.
+TEST(BaumLesen, AnObjectOpenedUnderAnotherProgramsLockIsReadOnceTheLockIsGone) {
+    Baumlage b;
+    b.oeffne(b.bereich(2));
+    ASSERT_TRUE(b.zeichen(b.bereich(2)).isEmpty());
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT MIN(ID) FROM Schutzobjekte WHERE E_ID = %1")
+                           .arg(b.bereiche[2])) &&
+                q.next());
+    const qint32 so = q.value(0).toInt();
+    q.finish();
+    const QString key = QStringLiteral("SO%1").arg(so);
+    std::set<std::string> wahr;
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT ID FROM Messpunkte WHERE SO_ID = %1").arg(so)));
+    while (q.next())
+        wahr.insert(QStringLiteral("MP%1").arg(q.value(0).toInt()).toStdString());
+    q.finish();
+    ASSERT_EQ(wahr.size(), 12u);
+    ASSERT_TRUE(fuehreAus(b.fremd, "BEGIN EXCLUSIVE"));
+    const int vorher = b.schlaf->schlaefe();
+    b.oeffne(key);
+    EXPECT_EQ(b.schlaf->schlaefe(), vorher) << "the window waited for the lock";
+    EXPECT_TRUE(b.zeichen(key).contains("gesperrt")) << b.zeichen(key).toStdString();
+    EXPECT_TRUE(b.status().contains("Leitung A")) << b.status().toStdString();
+    EXPECT_TRUE(fensterTaktLaeuft());
+    EXPECT_TRUE(fuehreAus(b.fremd, "ROLLBACK"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return b.zeichen(key).isEmpty(); }, 20000));
+    EXPECT_EQ(b.zweig(key), wahr);
+    EXPECT_TRUE(b.f.node(key)->isExpanded());
+}
+
 // One read of the disk refused (EIO below SQLite's file layer) at each read
 // in turn of the area's opening, its pages read afresh each time: the area
 // shows all of its content, or says that it was not read with the file and
