@@ -2,11 +2,16 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 #include <algorithm>
 #include <climits>
@@ -26,11 +31,140 @@
 Chart::Chart(const ChartHost &host) : m_host(host) {}
 
 void Chart::Graphic_LoadMP_MW() {
-    grafik::ladePunktwerte(chartDaten(), m_host);
+    m_quelle = Quelle::Punkt;
+    lade();
 }
 
 void Chart::Graphic_LoadSensorMW() {
-    grafik::ladeSensorwerte(chartDaten(), m_host);
+    m_quelle = Quelle::Sensor;
+    lade();
+}
+
+bool Chart::gezeigt() const {
+    return m_host.picGraphic && !m_host.picGraphic->isHidden() &&
+           (!m_host.iExplorerViewType || *m_host.iExplorerViewType == 1);
+}
+
+bool Chart::wartet() const {
+    return m_nachlese && m_nachlese->isActive();
+}
+
+void Chart::lade() {
+    if (m_quelle == Quelle::Keine)
+        return;
+    m_ladefehler = m_quelle == Quelle::Punkt ? grafik::ladePunktwerte(chartDaten(), m_host)
+                                             : grafik::ladeSensorwerte(chartDaten(), m_host);
+    const bool sperre = m_ladefehler.art == DbFehlerart::Gesperrt;
+    if (m_host.picGraphic && !m_nachlese) {
+        m_nachlese = new QTimer(m_host.picGraphic);
+        m_nachlese->setInterval(kNachleseMs);
+        QObject::connect(m_nachlese, &QTimer::timeout, m_host.picGraphic, [this] {
+            if (!gezeigt()) {
+                beendeWarten();
+                return;
+            }
+            nachlesen();
+        });
+        m_esc = new QShortcut(QKeySequence(Qt::Key_Escape), m_host.picGraphic);
+        m_esc->setContext(Qt::WindowShortcut);
+        QObject::connect(m_esc, &QShortcut::activated, m_host.picGraphic, [this] {
+            beendeWarten();
+            Graphic_Draw();
+        });
+        m_f5 = new QShortcut(QKeySequence(Qt::Key_F5), m_host.picGraphic);
+        m_f5->setContext(Qt::WindowShortcut);
+        QObject::connect(m_f5, &QShortcut::activated, m_host.picGraphic, [this] { nachlesen(); });
+    }
+    if (m_nachlese) {
+        if (sperre && !m_nachlese->isActive())
+            m_nachlese->start();
+        else if (!sperre)
+            m_nachlese->stop();
+        m_esc->setEnabled(sperre);
+        m_f5->setEnabled(m_ladefehler.vorhanden());
+        m_host.picGraphic->setCursor(sperre ? Qt::BusyCursor : Qt::ArrowCursor);
+    }
+    zeigeStand();
+}
+
+void Chart::nachlesen() {
+    const bool warGesperrt = wartet();
+    {
+        // The wait tries again and again: its refusals are logged once.
+        std::optional<DbOhneLog> still;
+        if (warGesperrt)
+            still.emplace();
+        lade();
+    }
+    if (m_ladefehler.art == DbFehlerart::Gesperrt && warGesperrt)
+        return;
+    // The values (or why they could not be read) as a new start shows them.
+    chartState().bGrafikInit = false;
+    Graphic_Init();
+}
+
+void Chart::beendeWarten() {
+    if (m_nachlese)
+        m_nachlese->stop();
+    if (m_esc)
+        m_esc->setEnabled(false);
+    if (m_host.picGraphic)
+        m_host.picGraphic->setCursor(Qt::ArrowCursor);
+    zeigeStand();
+}
+
+void Chart::zeigeStand() {
+    if (!m_host.standZeigen)
+        return;
+    if (!m_ladefehler.vorhanden()) {
+        if (m_standGezeigt)
+            m_host.standZeigen(QString(), false);
+        m_standGezeigt = false;
+        return;
+    }
+    m_standGezeigt = true;
+    if (wartet()) {
+        m_host.standZeigen(
+            QStringLiteral("Die Datenbank ist von einem anderen Programm gesperrt. Die Messwerte "
+                           "der Grafik werden gelesen, sobald sie frei ist … (Esc bricht ab)"),
+            false);
+        return;
+    }
+    m_host.standZeigen(QStringLiteral("Messwerte der Grafik nicht gelesen – ") +
+                           QDir::toNativeSeparators(Programm.sDBPath) + QStringLiteral(": ") +
+                           m_ladefehler.meldung() + QStringLiteral(" Mit F5 wird erneut gelesen."),
+                       true);
+}
+
+void Chart::zeichneHinweis() {
+    grafik::ChartWidget *pic = m_host.picGraphic;
+    if (!pic)
+        return;
+    const ChartAnsicht &a = chartAnsicht();
+    QImage &bild = pic->bild();
+    bild.fill(pic->hintergrund());
+    QStringList zeilen;
+    QRgb farbe = qRgb(0, 0, 0);
+    if (wartet()) {
+        zeilen << QStringLiteral("Die Datenbank ist von einem anderen Programm gesperrt.")
+               << QStringLiteral("Die Messwerte werden gelesen, sobald sie frei ist …")
+               << QStringLiteral("Esc bricht das Warten ab.");
+    } else {
+        farbe = qRgb(192, 0, 0);
+        zeilen << QStringLiteral("Die Messwerte konnten nicht gelesen werden:")
+               << QDir::toNativeSeparators(Programm.sDBPath) << m_ladefehler.meldung()
+               << QStringLiteral("F5 liest sie erneut.");
+    }
+    {
+        grafik::BildCanvas c(bild, a.sngPixelX, a.lPixelY);
+        const double x = 20 * double(a.sngPixelX);
+        double y = bild.height() * double(a.lPixelY) / 3;
+        for (const QString &z : zeilen) {
+            c.text(x, y, z, grafik::Ausrichtung::LinksOben, grafik::Schrift{10, false}, farbe);
+            y += 300;
+        }
+    }
+    pic->update();
 }
 
 void Chart::Graphic_HScroll() {
@@ -160,6 +294,11 @@ void kastenFarbe(QCheckBox *k, QRgb text, QRgb hinten) {
 
 Chart::~Chart() {
     sanduhr(false);
+    // The timer and the keys call this chart; where the picture still
+    // stands, they go now.
+    delete m_nachlese.data();
+    delete m_esc.data();
+    delete m_f5.data();
 }
 
 void Chart::sanduhr(bool an) {
@@ -176,6 +315,10 @@ void Chart::Graphic_Draw() {
     grafik::ChartWidget *pic = m_host.picGraphic;
     if (!pic)
         return;
+    if (m_ladefehler.vorhanden()) {
+        zeichneHinweis();
+        return;
+    }
     sanduhr(true);
     const ChartAnsicht &a = chartAnsicht();
     QImage &bild = pic->bild();
@@ -213,6 +356,7 @@ void Chart::startHinweis() {
 }
 
 void Chart::Chart_Hide() {
+    beendeWarten();
     QWidget *const steuer[] = {m_host.HScroll1,     m_host.VScroll1,      m_host.btnZoomYPlus,
                                m_host.btnZoomXPlus, m_host.btnZoomYMinus, m_host.btnZoomXMinus};
     for (QWidget *w : steuer)

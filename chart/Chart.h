@@ -9,6 +9,14 @@
 #include "chart/ChartHost.h"
 #include "chart/ChartCommands.h"
 #include "chart/ChartState.h"
+#include "sitedb/Datenbank.h"
+
+#include <QPointer>
+#include <QShortcut>
+#include <QTimer>
+
+class QShortcut;
+class QTimer;
 
 class Chart : public ChartCommands {
 public:
@@ -33,8 +41,20 @@ public:
     // Every zoom and scroll ends here.
     void Graphic_Draw() override;
 
+    // A load never waits for another program's lock. Where one holds the
+    // file, the chart shows the wait's sign (the picture says so, a busy
+    // pointer over it, the status bar) and reads again every kNachleseMs
+    // until the lock is gone, then starts with the values; Esc or another
+    // view ends the wait. A load that failed draws a notice with the file
+    // and the cause in place of the curves (never an empty chart, as if
+    // there were no values); F5 over the chart reads again.
     void Graphic_LoadMP_MW() override;
     void Graphic_LoadSensorMW() override;
+    static constexpr int kNachleseMs = 250;
+    // Why the last load failed (none: it succeeded).
+    const DbFehler &ladefehler() const { return m_ladefehler; }
+    // The chart waits for another program's lock to read its values.
+    bool wartet() const;
     // The time / value window moved to the bar's position. A call while the
     // bar still stands where the chart last left it (the thumb's move and the
     // value change of one drag step) does nothing.
@@ -69,6 +89,30 @@ private:
     qint32 obenUnterDemKopf(const QRect &kopf, double bildBreite) const;
     void setzen(QWidget *w, double links, double oben, double breite, double hoehe);
     void sanduhr(bool an);
+    // Which values the chart shows.
+    enum class Quelle {
+        Keine,
+        Punkt,
+        Sensor,
+    };
+    // Loads the values of `m_quelle`; on a lock the wait begins.
+    void lade();
+    // Reads again while the chart waits (its timer) or on F5.
+    void nachlesen();
+    // Ends the wait for the lock (Esc, another view): the values stay not read.
+    void beendeWarten();
+    // The notice drawn in place of the curves after a load that failed.
+    void zeichneHinweis();
+    void zeigeStand();
+    bool gezeigt() const;
+
+    Quelle m_quelle = Quelle::Keine;
+    DbFehler m_ladefehler;
+    // Children of the picture: they go with it.
+    QPointer<QTimer> m_nachlese;
+    QPointer<QShortcut> m_esc;
+    QPointer<QShortcut> m_f5;
+    bool m_standGezeigt = false;
 
     ChartHost m_host;
     // The bars' positions as the chart last left them (-1: never).

@@ -55,6 +55,9 @@ struct ChartHost {
     bool *bNurSensorwerte = nullptr;
     // The colour depth the table engine keeps (9999 when null).
     const int *lMaxColors = nullptr;
+    // Shows the state of the chart's load in the window's status bar (an
+    // empty text: nothing to say; `fehler`: in red). May be unset.
+    std::function<void(const QString &text, bool fehler)> standZeigen;
     // Puts a filter box at `pixels` (area coordinates) over the chart; when
     // not set, the chart moves and raises the box itself.
     std::function<void(QCheckBox *, const QRect &pixels)> filterKastenSetzen;

@@ -74,6 +74,19 @@ bool oeffne(QSqlQuery &q, const QString &spalten, const QString &innen, const QV
         alle);
 }
 
+// Why a load watched by `wache` failed; the store is left empty.
+DbFehler fehlschlag(ChartDaten &d, const DbFehlerWache &wache) {
+    d.leeren();
+    d.ChartAnzahl = 0;
+    DbFehler f = wache.gestoert() ? wache.stoerung() : wache.erster();
+    if (!f.vorhanden())
+        f = DB_LetzterFehler();
+    if (!f.vorhanden())
+        f.art = DbFehlerart::Anderer;
+    qCWarning(lcChart) << "values not loaded:" << f.text;
+    return f;
+}
+
 }  // namespace
 
 QDateTime datumAusFeld(const QVariant &feld) {
@@ -111,7 +124,7 @@ qint32 korrosionsKlasse(qint32 r) {
     return 0;
 }
 
-void ladeSensorwerte(ChartDaten &d, const ChartHost &host) {
+DbFehler ladeSensorwerte(ChartDaten &d, const ChartHost &host) {
     chartState().bGrafikSensor = true;
     d.bChartACZehntel = true;
     d.bChartStromZehntel = false;
@@ -135,10 +148,12 @@ void ladeSensorwerte(ChartDaten &d, const ChartHost &host) {
             .arg(stundenFilter
                      ? QStringLiteral(" AND ") + kStundenFilter.arg(QStringLiteral("Datum"))
                      : QString());
+    const DbOhneWarten ohneWarten(dbMain());
+    const DbFehlerWache wache;
     QSqlQuery q(dbMain());
     if (!oeffne(q, QStringLiteral("Datum, DC1E, DC1A, DC2E, DC2A, AC1, MikE, MikA, MikD, Modus"),
                 innen, {auswahl().SensorID}))
-        return;
+        return fehlschlag(d, wache);
 
     const bool mitAC = auswahl().Serial < kSerialOhneAC;
     bool gelesen = false;
@@ -163,10 +178,13 @@ void ladeSensorwerte(ChartDaten &d, const ChartHost &host) {
             merkeAC(d, n);
         }
     }
+    if (!SqlZuEnde(q))
+        return fehlschlag(d, wache);
     d.ChartAnzahl = n;
     if (gelesen && d.lChartACMax < kACZehntelAb)
         d.bChartACZehntel = false;
     qCDebug(lcChart) << "sensor" << auswahl().SensorID << "loaded," << n << "readings";
+    return {};
 }
 
 namespace {
@@ -221,7 +239,7 @@ void teileStromDurchZehn(ChartDaten &d) {
 
 }  // namespace
 
-void ladePunktwerte(ChartDaten &d, const ChartHost &host) {
+DbFehler ladePunktwerte(ChartDaten &d, const ChartHost &host) {
     d.lChartACMax = 0;
     d.bChartACZehntel = true;
     chartState().bGrafikSensor = false;
@@ -246,12 +264,14 @@ void ladePunktwerte(ChartDaten &d, const ChartHost &host) {
                        "WHERE Messpunkte.ID = ?%1 "
                        "ORDER BY MP_MW.Datum DESC, MP_MW.ID DESC LIMIT ?")
             .arg(filter);
+    const DbOhneWarten ohneWarten(dbMain());
+    const DbFehlerWache wache;
     QSqlQuery q(dbMain());
     if (!oeffne(q,
                 QStringLiteral("Datum, Kan1E, Kan1A, Kan1AC, Kan2E, Kan2A, StromE, StromA, "
                                "StromD, Kommentar"),
                 innen, {auswahl().MPID}))
-        return;
+        return fehlschlag(d, wache);
 
     const bool korrosion = auswahl().Korrosionsmeter != 0;
     int n = 0;
@@ -278,12 +298,15 @@ void ladePunktwerte(ChartDaten &d, const ChartHost &host) {
             d.ChartKommentar(n) = kommentar.toString();
         merkeAC(d, n);
     }
+    if (!SqlZuEnde(q))
+        return fehlschlag(d, wache);
     d.ChartAnzahl = n;
     if (n > 0 && d.lChartACMax < kACZehntelAb)
         d.bChartACZehntel = false;
     if (d.bChartStromZehntel)
         teileStromDurchZehn(d);
     qCDebug(lcChart) << "point" << auswahl().MPID << "loaded," << n << "values";
+    return {};
 }
 
 }  // namespace grafik

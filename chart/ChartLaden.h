@@ -9,6 +9,7 @@
 
 #include "chart/ChartDaten.h"
 #include "chart/ChartHost.h"
+#include "sitedb/Datenbank.h"
 
 namespace grafik {
 
@@ -18,13 +19,17 @@ inline constexpr qint32 kKorrosionOberklasse = 10000000;
 // Sensors from this serial on store no AC and micro-volt readings.
 inline constexpr qint32 kSerialOhneAC = 19999;
 
+// Both read without waiting for another program's lock. A load that
+// failed (that lock, a failed read) leaves the store empty and returns why:
+// a part of the values is never taken for all of them. None on success.
+
 // Readings of sensor auswahl().SensorID (serial auswahl().Serial) into `d`. Reads the
 // hour filter box; hides and unticks chkGrid2, hides chkGrid3.
-void ladeSensorwerte(ChartDaten &d, const ChartHost &host);
+DbFehler ladeSensorwerte(ChartDaten &d, const ChartHost &host);
 // Values of measuring point auswahl().MPID into `d`. Reads the hour filter box,
 // the host's sensor-values flag and auswahl().Korrosionsmeter; sets up chkGrid2
 // and chkGrid3 and, for a corrosion meter, ticks series box 3.
-void ladePunktwerte(ChartDaten &d, const ChartHost &host);
+DbFehler ladePunktwerte(ChartDaten &d, const ChartHost &host);
 
 // The chart value of corrosion meter output `r` (magnitude in µV): the
 // upper bound of its rate class in µm per year times 1000; kLeer for 950,000

@@ -109,6 +109,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
             [this](QTreeWidgetItem *item) { TreeView1_NodeClick(item); });
     connect(m_tree, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem *item) { TreeView1_ExpandNode(item, *this); });
+    connect(m_tree, &NavTree::aktualisierenGewuenscht, this, [this] {
+        treeZustand().TreeForm = this;
+        TreeView1_LiesNach();
+    });
     connect(m_tabs, &views::ViewTabs::clicked, this, &MainWindow::TabStrip1_Click);
     m_tabs->setGate([this] { return m_engine->mayLeaveView(); });
     wireGridEvents();
@@ -711,6 +715,11 @@ void MainWindow::chartHostFuellen(QWidget *side, QWidget *gridPlatz) {
     h.iExplorerViewType = &iExplorerViewType;
     h.bNurSensorwerte = &viewFlags().bNurFernwerte;
     h.lMaxColors = &m_engine->state().GridMaxColors;
+    h.standZeigen = [this](const QString &text, bool fehler) {
+        const QString panel = QStringLiteral("Help");
+        m_panels->setText(panel, text);
+        m_panels->setWarning(panel, fehler);
+    };
     // The filter boxes leave their row while the chart places them.
     h.filterKastenSetzen = [this](QCheckBox *box, const QRect &r) {
         const int i = m_controlRow->indexOf(box);
@@ -751,6 +760,8 @@ void MainWindow::ViewTable() {
         m_chart->Chart_Hide();
     chartState().bGrafikInit = false;
     hideChartArea();
+    // The node's lookups do not wait for another program's lock either.
+    const DbOhneWarten ohneWarten(dbMain());
     TreeView1_NodeClick(m_tree->currentItem());
 }
 

@@ -328,6 +328,11 @@ void NavTree::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void NavTree::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_F5 && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        emit aktualisierenGewuenscht();
+        return;
+    }
     QTreeWidgetItem *vorher = currentItem();
     // Arrows, Home, End, the page keys and a typed name move the current node.
     QTreeWidget::keyPressEvent(e);

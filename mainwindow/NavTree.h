@@ -103,6 +103,10 @@ public:
     // and "DragStop" elsewhere.
     void startDrag(const QString &key, const QString &allowedIcon);
 
+signals:
+    // F5 in the tree: what could not be read is to be read again.
+    void aktualisierenGewuenscht();
+
 protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;

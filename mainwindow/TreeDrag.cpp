@@ -5,6 +5,7 @@
 #include "mainwindow/NavTree.h"
 #include "mainwindow/TreeView1.h"
 #include "platform/ui/Ui.h"
+#include "sitedb/Datenbank.h"
 #include "sitedb/Kilometrierung.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/Meldungen.h"
@@ -120,11 +121,13 @@ void TreeView1_ExpandNode(QTreeWidgetItem *node, MainWindow &form) {
     if (!node)
         return;
     form.setBusyCursor(true);
+    // The content is read without waiting for another program's lock: where
+    // one holds the file the node says so and is read when it is free.
     const QString key = NavTree::key(node);
     if (key.contains(QLatin1Char('E'))) {
         form.sel.BereichName = node->text(0);
         form.sel.BereichID = keyNummer(key);
-        TreeView1_Fill_Schutzobjekte(form.sel.BereichID, true);
+        TreeView1_LiesOhneWarten(key);
     }
     if (key.contains(QLatin1String("SO"))) {
         QTreeWidgetItem *bereich = node->parent();
@@ -132,9 +135,13 @@ void TreeView1_ExpandNode(QTreeWidgetItem *node, MainWindow &form) {
         form.sel.SObjektID = keyNummer(key);
         form.sel.BereichID = keyNummer(NavTree::key(bereich));
         form.sel.BereichName = bereich ? bereich->text(0) : QString();
-        Lade_Typen(form.sel.BereichID);
-        if (node->childCount() < 2 && !z.TreeFillAktiv)
-            TreeView1_Fill_Messpunkte(form.sel.SObjektID, true);
+        const bool nachlesen = z.ungelesen.count(key) > 0;
+        if ((node->childCount() < 2 || nachlesen) && !z.TreeFillAktiv) {
+            TreeView1_LiesOhneWarten(key);
+        } else {
+            const DbOhneWarten ohneWarten(dbMain());
+            Lade_Typen(form.sel.BereichID);
+        }
     }
     form.setBusyCursor(false);
     z.TreeFillAktiv = false;

@@ -1,9 +1,11 @@
 // Building the navigation tree and filling its branches from the site
 // database.
+#include <QDir>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
+#include "mainwindow/StatusPanels.h"
 #include "mainwindow/TreeView1.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
@@ -38,6 +41,8 @@ NavTree *tree() {
 QString text(const QSqlQuery &q, int field) {
     return q.value(field).isNull() ? QString() : q.value(field).toString();
 }
+
+void zeigeUngelesen();
 
 }  // namespace
 
@@ -110,6 +115,7 @@ void TreeView1_Build(MainWindow &form) {
     z.TreeFillAktiv = false;
     z.bDragSObjekt = false;
     z.bDragMesspunkt = false;
+    z.ungelesen.clear();
 
     QTreeWidgetItem *m = t->add(nullptr, QStringLiteral("M"), QStringLiteral("Fehlerlisten"),
                                 QStringLiteral("bookclosed"), QStringLiteral("bookopen"));
@@ -134,6 +140,7 @@ void TreeView1_Build(MainWindow &form) {
     t->add(nullptr, QStringLiteral("GSM"), QStringLiteral("GSM"), QStringLiteral("bookclosed"),
            QStringLiteral("bookopen"));
     TreeView1_Fill_GSM();
+    zeigeUngelesen();
 }
 
 // --- fills --------------------------------------------------------------------------
@@ -153,9 +160,11 @@ struct Platzhalter {
 // statement, so that the start takes no longer with every area. Objects of
 // equal name and points equal in their order go by their ID, the order in
 // which the single area's fill meets them. An area without objects has no
-// entry; none has one when the statement failed (it is logged).
-QHash<qint32, Platzhalter> platzhalter(const std::vector<qint32> &bereiche) {
+// entry; none has one when the statement failed (it is logged), and
+// `gelesen` is false then.
+QHash<qint32, Platzhalter> platzhalter(const std::vector<qint32> &bereiche, bool &gelesen) {
     QHash<qint32, Platzhalter> out;
+    gelesen = false;
     QJsonArray ids;
     for (qint32 id : bereiche)
         ids.append(id);
@@ -170,7 +179,7 @@ QHash<qint32, Platzhalter> platzhalter(const std::vector<qint32> &bereiche) {
         QStringLiteral(", p.ID LIMIT 1) WHERE e.ID IN (SELECT value FROM json_each(?))");
     if (!SqlAusfuehren(q, sql,
                        {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}))
-        return out;
+        return {};
     while (q.next()) {
         Platzhalter p;
         p.objektId = q.value(1).toInt();
@@ -181,16 +190,27 @@ QHash<qint32, Platzhalter> platzhalter(const std::vector<qint32> &bereiche) {
         }
         out.insert(q.value(0).toInt(), p);
     }
-    SqlZuEnde(q);
+    if (!SqlZuEnde(q))
+        return {};
+    gelesen = true;
     return out;
 }
 
+bool fuelleObjekte(qint32 bereichId, bool bAll);
+bool fuellePunkte(qint32 objektId, bool bAll);
+bool fuelleSensoren();
+bool fuelleTelefonbuch();
+
 // The placeholders of the areas just added, as the object fill without
 // `bAll` adds them one area at a time: the type list, the first object, its
-// first point with the picture TP.
-void fuellePlatzhalter(const std::vector<qint32> &bereiche) {
+// first point with the picture TP. False when a read failed.
+bool fuellePlatzhalter(const std::vector<qint32> &bereiche) {
     NavTree *t = tree();
-    const QHash<qint32, Platzhalter> erste = platzhalter(bereiche);
+    bool gelesen = false;
+    const QHash<qint32, Platzhalter> erste = platzhalter(bereiche, gelesen);
+    // None added: the areas stay without content, to be filled when read.
+    if (!gelesen)
+        return false;
     for (qint32 bereichId : bereiche) {
         const QString areaKey = QStringLiteral("E%1").arg(bereichId);
         t->add(areaKey, QStringLiteral("TYP%1").arg(bereichId), QStringLiteral("Typen"), kList);
@@ -202,7 +222,8 @@ void fuellePlatzhalter(const std::vector<qint32> &bereiche) {
         // Nodes left from before (an object or a point shown elsewhere) take
         // the single area's way, which knows what to do with them.
         if (t->exists(objKey) || (!punktKey.isEmpty() && t->exists(punktKey))) {
-            TreeView1_Fill_Schutzobjekte(bereichId, false);
+            if (!fuelleObjekte(bereichId, false))
+                return false;
             continue;
         }
         QTreeWidgetItem *objekt =
@@ -210,45 +231,207 @@ void fuellePlatzhalter(const std::vector<qint32> &bereiche) {
         if (objekt && it->punktId)
             t->add(objekt, punktKey, it->punktNummer, QStringLiteral("TP"));
     }
+    return gelesen;
 }
 
-}  // namespace
+// --- content not read ----------------------------------------------------------
 
-void TreeView1_Fill_Bereiche() {
+// What the status bar shows of the tree's reads (empty: nothing), so that
+// it is cleared only while it still shows it.
+QString &baumstand() {
+    static QString text;
+    return text;
+}
+
+void zeigeBaumstand(const QString &text, bool fehler) {
+    MainWindow *form = treeZustand().TreeForm;
+    if (!form)
+        return;
+    StatusPanels &p = form->statusPanels();
+    const QString panel = QStringLiteral("Help");
+    if (text.isEmpty()) {
+        if (!baumstand().isEmpty() && p.text(panel) == baumstand()) {
+            p.setText(panel, QString());
+            p.setWarning(panel, false);
+        }
+        baumstand().clear();
+        return;
+    }
+    baumstand() = text;
+    p.setText(panel, text);
+    p.setWarning(panel, fehler);
+}
+
+// What the node `key` stands for, in the status bar's words.
+QString knotenName(const QString &key, const QTreeWidgetItem *n) {
+    if (key == QLatin1String("D"))
+        return QStringLiteral("Die Bereiche");
+    if (key == QLatin1String("S"))
+        return QStringLiteral("Die Sensoren");
+    if (key == QLatin1String("GSM"))
+        return QStringLiteral("Das Telefonbuch");
+    const QString art = key.startsWith(QLatin1String("SO")) ? QStringLiteral("Schutzobjekt")
+                                                            : QStringLiteral("Bereich");
+    return art + QStringLiteral(" „") + (n ? n->text(0) : QString()) + QStringLiteral("“");
+}
+
+// Shows the state of the reads not made: the first failure that no lock
+// caused in red with the file and its cause, else the wait for a lock.
+void zeigeUngelesen() {
+    TreeModulState &z = treeZustand();
+    NavTree *t = tree();
+    const std::pair<const QString, DbFehler> *gesperrt = nullptr;
+    const std::pair<const QString, DbFehler> *fehler = nullptr;
+    for (const auto &e : z.ungelesen) {
+        if (e.second.art == DbFehlerart::Gesperrt) {
+            if (!gesperrt)
+                gesperrt = &e;
+        } else if (!fehler) {
+            fehler = &e;
+        }
+    }
+    if (t) {
+        if (gesperrt)
+            t->setCursor(Qt::BusyCursor);
+        else
+            t->unsetCursor();
+    }
+    if (z.nachleseTakt && !gesperrt)
+        z.nachleseTakt->stop();
+    if (fehler) {
+        const QString name = knotenName(fehler->first, t ? t->node(fehler->first) : nullptr);
+        zeigeBaumstand(name + QStringLiteral(" nicht vollständig gelesen – ") +
+                           QDir::toNativeSeparators(Programm.sDBPath) + QStringLiteral(": ") +
+                           fehler->second.meldung() +
+                           QStringLiteral(" Mit F5 im Baum wird erneut gelesen."),
+                       true);
+    } else if (gesperrt) {
+        const QString name = knotenName(gesperrt->first, t ? t->node(gesperrt->first) : nullptr);
+        zeigeBaumstand(QStringLiteral("Die Datenbank ist von einem anderen Programm gesperrt. ") +
+                           name + QStringLiteral(" wird gelesen, sobald sie frei ist …"),
+                       false);
+    } else {
+        zeigeBaumstand(QString(), false);
+    }
+}
+
+// The content of node `key` could not be read, for `f`: a child of the node
+// says so (the part read so far stays, never taken for the whole), the
+// status bar says why; a lock is read again by itself.
+void markiere(const QString &key, const DbFehler &f) {
+    TreeModulState &z = treeZustand();
+    NavTree *t = tree();
+    QTreeWidgetItem *n = t ? t->node(key) : nullptr;
+    if (!n)
+        return;
+    z.ungelesen[key] = f;
+    const QString text =
+        f.art == DbFehlerart::Gesperrt
+            ? QStringLiteral("Nicht gelesen: die Datenbank ist gesperrt – wird gelesen, sobald "
+                             "sie frei ist …")
+            : QStringLiteral("Nicht vollständig gelesen: ") + f.meldung() +
+                  QStringLiteral(" (F5: erneut lesen)");
+    const QString zeichen = ungelesenSchluessel(key);
+    QTreeWidgetItem *m = t->node(zeichen);
+    if (m)
+        t->setNodeText(m, text);
+    else
+        m = t->add(n, zeichen, text, QStringLiteral("DragStop"));
+    // The tree is narrow: the whole text over the node.
+    if (m)
+        m->setToolTip(0, text);
+    if (f.art == DbFehlerart::Gesperrt && z.TreeForm) {
+        if (!z.nachleseTakt) {
+            z.nachleseTakt = new QTimer(z.TreeForm);
+            z.nachleseTakt->setInterval(kNachleseMs);
+            QObject::connect(z.nachleseTakt, &QTimer::timeout, [] {
+                // Only what a lock kept from being read; a failed read of
+                // the disk waits for F5.
+                std::vector<QString> keys;
+                for (const auto &e : treeZustand().ungelesen)
+                    if (e.second.art == DbFehlerart::Gesperrt)
+                        keys.push_back(e.first);
+                const DbOhneLog still;
+                for (const QString &k : keys)
+                    TreeView1_LiesOhneWarten(k);
+                zeigeUngelesen();
+            });
+        }
+        if (!z.nachleseTakt->isActive())
+            z.nachleseTakt->start();
+    }
+    zeigeUngelesen();
+}
+
+// The content of node `key` was read whole.
+void entmarke(const QString &key) {
+    TreeModulState &z = treeZustand();
+    if (z.ungelesen.erase(key) == 0)
+        return;
+    if (NavTree *t = tree())
+        t->remove(ungelesenSchluessel(key));
+    zeigeUngelesen();
+}
+
+// Runs the fill `fuelle` of node `key`'s content: false, the node marked,
+// when a read failed; the mark taken away when it succeeded.
+template <typename Fuellung>
+bool gelesen(const QString &key, Fuellung fuelle) {
+    const DbFehlerWache wache;
+    const bool ok = fuelle();
+    if (ok && !wache.erster().vorhanden()) {
+        entmarke(key);
+        return true;
+    }
+    DbFehler f = wache.gestoert() ? wache.stoerung() : wache.erster();
+    if (!f.vorhanden())
+        f = DB_LetzterFehler();
+    if (!f.vorhanden())
+        f.art = DbFehlerart::Anderer;
+    markiere(key, f);
+    return false;
+}
+
+bool fuelleBereiche() {
     NavTree *t = tree();
     if (!t)
-        return;
+        return true;
     QSqlQuery q(dbMain());
     if (!SqlAusfuehren(q,
                        QStringLiteral("SELECT Name, ID FROM Eigentuemer ORDER BY Name COLLATE DE")))
-        return;
+        return false;
     std::vector<qint32> neu;
     while (q.next()) {
         const qint32 id = q.value(1).toInt();
         const QString key = QStringLiteral("E%1").arg(id);
         if (QTreeWidgetItem *n = t->node(key)) {
             t->setNodeText(n, text(q, 0));
+            // An area whose placeholders could not be read gets them now.
+            if (n->childCount() == 0)
+                neu.push_back(id);
             continue;
         }
         t->add(QStringLiteral("D"), key, text(q, 0), kClosed, kOpen);
         neu.push_back(id);
     }
-    SqlZuEnde(q);
+    const bool ganz = SqlZuEnde(q);
     if (neu.empty())
-        return;
-    fuellePlatzhalter(neu);
+        return ganz;
+    const bool platzhalterGelesen = fuellePlatzhalter(neu);
     // As after filling the areas one by one: the last area added is the
     // selection's and its types are loaded.
     auswahl().BereichID = neu.back();
-    Lade_Typen(auswahl().BereichID);
+    const bool typen = Lade_Typen(auswahl().BereichID);
+    return ganz && platzhalterGelesen && typen;
 }
 
-void TreeView1_Fill_Schutzobjekte(qint32 bereichId, bool bAll) {
+bool fuelleObjekte(qint32 bereichId, bool bAll) {
     NavTree *t = tree();
     if (!t)
-        return;
+        return true;
     const QString areaKey = QStringLiteral("E%1").arg(bereichId);
-    Lade_Typen(bereichId);
+    if (!Lade_Typen(bereichId))
+        return false;
     t->add(areaKey, QStringLiteral("TYP%1").arg(bereichId), QStringLiteral("Typen"), kList);
 
     QSqlQuery q(dbMain());
@@ -256,7 +439,7 @@ void TreeView1_Fill_Schutzobjekte(qint32 bereichId, bool bAll) {
                        QStringLiteral("SELECT Name, ID, SortCrit FROM Schutzobjekte WHERE E_ID = ? "
                                       "ORDER BY Name COLLATE DE"),
                        {bereichId}))
-        return;
+        return false;
     int handled = 0;
     while ((bAll || handled == 0) && q.next()) {
         ++handled;
@@ -273,16 +456,18 @@ void TreeView1_Fill_Schutzobjekte(qint32 bereichId, bool bAll) {
         } else {
             t->add(areaKey, key, text(q, 0), QStringLiteral("SO"), QStringLiteral("SO"));
         }
-        TreeView1_Fill_Messpunkte(id, expanded);
+        const bool punkte = fuellePunkte(id, expanded);
         if (expanded) {
             if (QTreeWidgetItem *n = t->node(key))
                 n->setExpanded(true);
         }
+        if (!punkte)
+            return false;
     }
-    SqlZuEnde(q);
+    // Only a part of the objects read with bAll unset: the statement stops
+    // before its end.
+    return (!bAll && handled > 0) || SqlZuEnde(q);
 }
-
-namespace {
 
 QString punktOrdnung(int sortCrit) {
     QString order = Sortierklausel(sortCrit, QStringLiteral("Messpunkte"));
@@ -291,22 +476,25 @@ QString punktOrdnung(int sortCrit) {
     return order;
 }
 
-int sortCritVon(qint32 objektId) {
+// The order of the object's points; false when it could not be read (an
+// object that is gone has order 0).
+bool sortCritVon(qint32 objektId, int &sortCrit) {
+    sortCrit = 0;
     QSqlQuery q(dbMain());
     if (!SqlAusfuehren(q, QStringLiteral("SELECT SortCrit FROM Schutzobjekte WHERE ID = ?"),
-                       {objektId}) ||
-        !q.next())
-        return 0;
-    return q.value(0).toInt();
+                       {objektId}))
+        return false;
+    if (!q.next())
+        return SqlZuEnde(q);
+    sortCrit = q.value(0).toInt();
+    return true;
 }
 
-}  // namespace
-
-void TreeView1_Fill_Messpunkte(qint32 objektId, bool bAll) {
+bool fuellePunkte(qint32 objektId, bool bAll) {
     TreeModulState &z = treeZustand();
     NavTree *t = tree();
     if (!t)
-        return;
+        return true;
     z.TreeFillAktiv = true;
     const QString objKey = QStringLiteral("SO%1").arg(objektId);
     bool warOffen = false;
@@ -315,7 +503,11 @@ void TreeView1_Fill_Messpunkte(qint32 objektId, bool bAll) {
         n->setExpanded(false);
         t->removeChildren(n);
     }
-    const int sortCrit = bAll ? sortCritVon(objektId) : 0;
+    int sortCrit = 0;
+    if (bAll && !sortCritVon(objektId, sortCrit)) {
+        z.TreeFillAktiv = false;
+        return false;
+    }
 
     QSqlQuery q(dbMain());
     const QString sql =
@@ -326,7 +518,8 @@ void TreeView1_Fill_Messpunkte(qint32 objektId, bool bAll) {
                        "WHERE Messpunkte.SO_ID = ? ") +
         punktOrdnung(sortCrit);
     bool any = false;
-    if (SqlAusfuehren(q, sql, {objektId})) {
+    bool ganz = SqlAusfuehren(q, sql, {objektId});
+    if (ganz) {
         int added = 0;
         while ((bAll || added == 0) && q.next()) {
             any = true;
@@ -339,25 +532,87 @@ void TreeView1_Fill_Messpunkte(qint32 objektId, bool bAll) {
             if (t->add(objKey, QStringLiteral("MP%1").arg(q.value(0).toInt()), text(q, 1), image))
                 ++added;
         }
-        SqlZuEnde(q);
+        // Only the first point read with bAll unset: the statement stops
+        // before its end.
+        ganz = (!bAll && added > 0) || SqlZuEnde(q);
     }
     if (!any) {
         z.TreeFillAktiv = false;
-        return;
+        return ganz;
     }
     if (QTreeWidgetItem *n = t->node(objKey))
         n->setExpanded(warOffen);
     z.TreeFillAktiv = false;
+    return ganz;
 }
 
-void TreeView1_Fill_Sensoren() {
+}  // namespace
+
+QString ungelesenSchluessel(const QString &key) {
+    if (key.startsWith(QLatin1String("SO")))
+        return QStringLiteral("XO") + key.mid(2);
+    if (key.startsWith(QLatin1Char('E')))
+        return QStringLiteral("XB") + key.mid(1);
+    return QStringLiteral("X") + key;
+}
+
+bool TreeView1_Fill_Bereiche() {
+    return gelesen(QStringLiteral("D"), [] { return fuelleBereiche(); });
+}
+
+bool TreeView1_Fill_Schutzobjekte(qint32 bereichId, bool bAll) {
+    return gelesen(QStringLiteral("E%1").arg(bereichId),
+                   [&] { return fuelleObjekte(bereichId, bAll); });
+}
+
+bool TreeView1_Fill_Messpunkte(qint32 objektId, bool bAll) {
+    return gelesen(QStringLiteral("SO%1").arg(objektId),
+                   [&] { return fuellePunkte(objektId, bAll); });
+}
+
+bool TreeView1_LiesOhneWarten(const QString &key) {
+    NavTree *t = tree();
+    QTreeWidgetItem *n = t ? t->node(key) : nullptr;
+    if (!n) {
+        treeZustand().ungelesen.erase(key);
+        return true;
+    }
+    const DbOhneWarten ohneWarten(dbMain());
+    if (key == QLatin1String("D"))
+        return TreeView1_Fill_Bereiche();
+    if (key == QLatin1String("S"))
+        return gelesen(key, [] { return fuelleSensoren(); });
+    if (key == QLatin1String("GSM"))
+        return gelesen(key, [] { return fuelleTelefonbuch(); });
+    if (key.startsWith(QLatin1String("SO"))) {
+        const qint32 bereich = keyNummer(NavTree::key(n->parent()));
+        return gelesen(key,
+                       [&] { return Lade_Typen(bereich) && fuellePunkte(keyNummer(key), true); });
+    }
+    if (key.startsWith(QLatin1Char('E')))
+        return TreeView1_Fill_Schutzobjekte(keyNummer(key), true);
+    return true;
+}
+
+void TreeView1_LiesNach() {
+    std::vector<QString> keys;
+    for (const auto &e : treeZustand().ungelesen)
+        keys.push_back(e.first);
+    for (const QString &k : keys)
+        TreeView1_LiesOhneWarten(k);
+    zeigeUngelesen();
+}
+
+namespace {
+
+bool fuelleSensoren() {
     NavTree *t = tree();
     if (!t)
-        return;
+        return true;
     QSqlQuery q(dbMain());
     if (!SqlAusfuehren(q, QStringLiteral("SELECT DISTINCT ID, Serial, NetzSoll, Netz FROM Sensoren "
                                          "ORDER BY Serial")))
-        return;
+        return false;
     while (q.next()) {
         const QString key = QStringLiteral("VL%1").arg(q.value(0).toInt());
         const QString serialText = sensorText(q.value(1).toInt());
@@ -379,25 +634,35 @@ void TreeView1_Fill_Sensoren() {
         t->setImage(n, bild);
         n->setExpanded(false);
     }
-    SqlZuEnde(q);
+    return SqlZuEnde(q);
 }
 
-void TreeView1_Fill_GSM() {
+bool fuelleTelefonbuch() {
     NavTree *t = tree();
     if (!t)
-        return;
+        return true;
     QTreeWidgetItem *gsm = t->node(QStringLiteral("GSM"));
     if (!gsm)
-        return;
+        return true;
     t->removeChildren(gsm);
     QSqlQuery q(dbMain());
     if (!SqlAusfuehren(q, QStringLiteral("SELECT ID, Nummer, Kommentar FROM GSM "
                                          "ORDER BY Kommentar COLLATE DE")))
-        return;
+        return false;
     while (q.next())
         t->add(gsm, QStringLiteral("N%1").arg(q.value(0).toInt()),
                text(q, 1) + QStringLiteral(", ") + text(q, 2), kList);
-    SqlZuEnde(q);
+    return SqlZuEnde(q);
+}
+
+}  // namespace
+
+void TreeView1_Fill_Sensoren() {
+    gelesen(QStringLiteral("S"), [] { return fuelleSensoren(); });
+}
+
+void TreeView1_Fill_GSM() {
+    gelesen(QStringLiteral("GSM"), [] { return fuelleTelefonbuch(); });
 }
 
 }  // namespace mainwindow

@@ -7,9 +7,17 @@
 // Node keys: "M" analysis lists (their children have no key), "D" areas,
 // "E"+area ID, "TYP"+area ID, "SO"+object ID, "MP"+point ID, "S" sensors,
 // "S"+lower+"_"+upper a group of one hundred serials, "VL"+sensor ID,
-// "GSM" phone book, "N"+phone entry ID.
+// "GSM" phone book, "N"+phone entry ID; "X"+"D" / "B"+area ID / "O"+object
+// ID the sign under a node whose content could not be read.
 #include <QPoint>
+#include <QPointer>
 #include <QString>
+
+#include <map>
+
+#include "sitedb/Datenbank.h"
+
+class QTimer;
 
 class QTreeWidgetItem;
 
@@ -30,18 +38,41 @@ struct TreeModulState {
     QString sDragKey;
     // The drag icon the last drag-over chose.
     QString sDragIcon;
+    // The nodes ("D", "E"+ID, "SO"+ID) whose content could not be read, with
+    // why: each shows it with a child node of its own until it is read.
+    std::map<QString, DbFehler> ungelesen;
+    // Reads again the content another program's lock kept from being read.
+    QPointer<QTimer> nachleseTakt;
 
     void reset() { *this = TreeModulState(); }
 };
 TreeModulState &treeZustand();
 
 // --- building and filling ---------------------------------------------------
+// The fills of the site's branches return false when a read failed (a
+// lock, a failed read of the disk): the part read so far stays shown, and
+// under the node whose content is missing a child says that it was not
+// read and why, with the file and the cause in the status bar, until the
+// content is read (TreeView1_LiesNach, and by itself where another
+// program's lock was the cause).
 void TreeView1_Build(MainWindow &form);
-void TreeView1_Fill_Bereiche();
-void TreeView1_Fill_Schutzobjekte(qint32 bereichId, bool bAll);
-void TreeView1_Fill_Messpunkte(qint32 objektId, bool bAll);
+bool TreeView1_Fill_Bereiche();
+bool TreeView1_Fill_Schutzobjekte(qint32 bereichId, bool bAll);
+bool TreeView1_Fill_Messpunkte(qint32 objektId, bool bAll);
 void TreeView1_Fill_Sensoren();
 void TreeView1_Fill_GSM();
+
+// The content of the node `key` ("D", "E"+ID, "SO"+ID) read as the user
+// opened it, without waiting for another program's lock: where one holds
+// the file, or a read fails, the node shows that its content was not read.
+// False then.
+bool TreeView1_LiesOhneWarten(const QString &key);
+// Reads again, without waiting, every content not read so far (F5 in the
+// tree, and every kNachleseMs while another program's lock was the cause).
+void TreeView1_LiesNach();
+inline constexpr int kNachleseMs = 500;
+// The key of the sign under node `key` that its content was not read.
+QString ungelesenSchluessel(const QString &key);
 
 // --- selection ----------------------------------------------------------------
 // The node click: flags reset, selection from the node, its view built.

@@ -337,9 +337,12 @@ qint32 Get_EigentuemerID(const QString &name, bool *ok) {
 std::optional<EigentuemerDaten> Get_Eigentuemer(qint32 eId, bool *ok) {
     QSqlQuery q =
         abfrage(QStringLiteral("SELECT Name, Kommentar FROM Eigentuemer WHERE ID = ?"), {eId}, ok);
-    if (!q.next())
-        return std::nullopt;
-    return EigentuemerDaten{text(q.value(0)), text(q.value(1))};
+    if (q.next())
+        return EigentuemerDaten{text(q.value(0)), text(q.value(1))};
+    // A row that could not be read is no missing area.
+    if (q.isActive() && !SqlZuEnde(q) && ok)
+        *ok = false;
+    return std::nullopt;
 }
 
 QString Get_EigentuemerName(qint32 eId, bool *ok) {

@@ -133,7 +133,8 @@ struct EigentuemerDaten {
     QString name;
     QString kommentar;
 };
-// Area `eId`; none when it does not exist.
+// Area `eId`; none when it does not exist, or when it could not be read
+// (`ok` false then).
 std::optional<EigentuemerDaten> Get_Eigentuemer(qint32 eId, bool *ok = nullptr);
 // The area's name; an empty text when it does not exist.
 QString Get_EigentuemerName(qint32 eId, bool *ok = nullptr);

@@ -1,0 +1,297 @@
+// The chart of a point and of a sensor (Ansicht → Grafik) while another
+// program holds the site database (BEGIN EXCLUSIVE under a rollback
+// journal), and while a read of the disk fails: the window never waits for
+// the lock; the chart shows the wait and then its curves, or a notice with
+// the file and the cause in place of the curves (never an empty chart as if
+// there were no values). Esc or another view ends the wait; F5 reads again.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "TreeFixture.h"
+#include "chart/Chart.h"
+#include "chart/ChartDaten.h"
+#include "chart/ChartWidget.h"
+#include "mainwindow/StatusPanels.h"
+#include "mainwindow/ToolRegistry.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Schema.h"
+#include "testsupport/Artifacts.h"
+#include "testsupport/Schlafzaehler.h"
+#include "testsupport/ScopedNow.h"
+#include "testsupport/SqliteStoerung.h"
+#include "testsupport/Systemursachen.h"
+#include "testsupport/WaitUntil.h"
+#include "views/engine/GridView.h"
+#include "views/engine/RecordSource.h"
+#include "views/engine/TableEngine.h"
+
+using namespace mainwindow;
+
+namespace {
+
+bool fuehreAus(QSqlDatabase db, const QString &sql) {
+    QSqlQuery q(db);
+    return SqlAusfuehren(q, sql);
+}
+
+// dbMain lets go of the pages it holds: its next statements read them from
+// the file.
+void vergissSeiten() {
+    QSqlDatabase db = dbMain();
+    sqlite3_db_release_memory(schema::nativeHandle(db));
+}
+
+// A point with 1500 values and a sensor with 1000 readings, in a rollback
+// journal; dbMain opened again after the layers that count its waits and
+// fail its reads; the real chart on the shown window.
+struct Grafiklage {
+    testsupport::ScopedNow jetzt{QDateTime(QDate(2026, 12, 13), QTime(15, 20), Qt::UTC)};
+    TreeFixture f;
+    QString altDb = Programm.sDBPath;
+    qint32 e = 0, so = 0, mp = 0, vl = 0;
+    std::unique_ptr<testsupport::Schlafzaehler> schlaf;
+    std::unique_ptr<testsupport::SqliteStoerung> schicht;
+    std::unique_ptr<Chart> grafik;
+    QSqlDatabase fremd;
+
+    Grafiklage() {
+        e = f.db.addBereich("Nord");
+        so = f.db.addSchutzobjekt(e, "L1");
+        mp = f.db.addMesspunkt(so, "12", "P", 0);
+        vl = f.db.addSensor(1234);
+        // Enough values for the load to read many pages.
+        QSqlQuery q(dbMain());
+        EXPECT_TRUE(q.exec(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1499) "
+                "INSERT INTO MP_MW (MP_ID, Datum, Kan1E, Kan1A) SELECT %1, "
+                "strftime('%Y-%m-%d %H:%M:%S', '2026-10-01 06:00:00', '+' || (i * 90) || ' "
+                "minutes'), "
+                "-1.05 + 0.01 * (i % 4), -0.9 + 0.01 * (i % 3) FROM n")
+                .arg(mp)));
+        EXPECT_TRUE(q.exec(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+                "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E) SELECT %1, "
+                "strftime('%Y-%m-%d %H:%M:%S', '2026-10-01 06:00:00', '+' || (i * 120) || ' "
+                "minutes'), "
+                "-1.1 + 0.01 * (i % 5) FROM n")
+                .arg(vl)));
+        f.w.closeDataSource();
+        schlaf = std::make_unique<testsupport::Schlafzaehler>();
+        schicht = std::make_unique<testsupport::SqliteStoerung>(f.db.path());
+        EXPECT_TRUE(schicht->bereit());
+        EXPECT_TRUE(f.db.connect());
+        QSqlQuery j(dbMain());
+        EXPECT_TRUE(j.exec("PRAGMA journal_mode=DELETE") && j.next() &&
+                    j.value(0).toString() == "delete");
+        j.finish();
+        DbFehler fehler;
+        EXPECT_TRUE(f.w.setDataSourceDatabase(f.db.path(), fehler));
+        Programm.sDBPath = f.db.path();
+        f.start();
+        f.expand(QString("E%1").arg(e));
+        f.expand(QString("SO%1").arg(so));
+        grafik = std::make_unique<Chart>(f.w.chartHost());
+        f.w.setChart(grafik.get());
+        f.w.show();
+        f.w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f.w));
+        fremd = QSqlDatabase::addDatabase("QSQLITE", "fremd");
+        fremd.setDatabaseName(f.db.path());
+        fremd.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        EXPECT_TRUE(fremd.open());
+    }
+    ~Grafiklage() {
+        f.w.setChart(&f.chart);
+        grafik.reset();
+        fremd.close();
+        fremd = QSqlDatabase();
+        QSqlDatabase::removeDatabase("fremd");
+        DB_Schliessen();
+        schicht.reset();
+        schlaf.reset();
+        Programm.sDBPath = altDb;
+    }
+
+    // The node chosen as the user clicks it, its view allowing a chart.
+    void waehle(const QString &key) {
+        f.tree().setCurrentItem(f.node(key));
+        f.click(key);
+        viewFlags().bGrafikMoeglich = true;
+        f.w.Menu_Refresh();
+    }
+    void werkzeug(const char *key) { emit f.w.tools().toolClicked(QString::fromLatin1(key)); }
+    // The table tool; the node's view allows the chart again (the real
+    // view builder says so, the recording one does not).
+    void zurTabelle() {
+        werkzeug("tlViewTable");
+        viewFlags().bGrafikMoeglich = true;
+        f.w.Menu_Refresh();
+    }
+    QString status() const { return f.w.statusPanels().text(QStringLiteral("Help")); }
+    // The values the chart must show, counted here.
+    int werte(const char *tabelle, const char *spalte, qint32 id) {
+        QSqlQuery q(fremd);
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3")
+                          .arg(tabelle, spalte)
+                          .arg(id)) &&
+                       q.next()
+                   ? q.value(0).toInt()
+                   : -1;
+    }
+    void taste(Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f.w, k);
+    }
+};
+
+// A window timer fires while the chart shows the wait.
+bool fensterTaktLaeuft() {
+    bool gelaufen = false;
+    QTimer::singleShot(1, [&gelaufen] { gelaufen = true; });
+    return testsupport::waitUntil([&gelaufen] { return gelaufen; }, 20000);
+}
+
+struct Fall {
+    const char *name;
+    bool sensor;
+};
+const Fall kFaelle[] = {{"the chart of a point", false}, {"the chart of a sensor", true}};
+
+}  // namespace
+
+TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsItsCurves) {
+    for (const Fall &fall : kFaelle) {
+        SCOPED_TRACE(fall.name);
+        Grafiklage g;
+        const QString knoten = fall.sensor ? QString("VL%1").arg(g.vl) : QString("MP%1").arg(g.mp);
+        const int wahr =
+            fall.sensor ? g.werte("SensorMW", "Sensor_ID", g.vl) : g.werte("MP_MW", "MP_ID", g.mp);
+        ASSERT_GT(wahr, 0);
+        g.waehle(knoten);
+        ASSERT_EQ(g.f.w.engine().state().GridTyp == 8, !fall.sensor);
+
+        // Waited for until the lock goes.
+        ASSERT_TRUE(fuehreAus(g.fremd, "BEGIN EXCLUSIVE"));
+        const int vorher = g.schlaf->schlaefe();
+        g.werkzeug("tlViewGraphic");
+        EXPECT_EQ(g.schlaf->schlaefe(), vorher) << "the window waited for the lock";
+        EXPECT_TRUE(g.grafik->wartet());
+        EXPECT_TRUE(g.f.w.picGraphic()->isVisible());
+        EXPECT_TRUE(g.status().contains("gesperrt")) << g.status().toStdString();
+        EXPECT_TRUE(fensterTaktLaeuft());
+        EXPECT_TRUE(g.grafik->wartet());
+        if (!fall.sensor)
+            testsupport::saveWidgetPng(&g.f.w, QStringLiteral("mainwindow-chart-waits-for-lock"));
+        EXPECT_EQ(g.schlaf->schlaefe(), vorher) << "a try waited for the lock";
+        ASSERT_TRUE(fuehreAus(g.fremd, "ROLLBACK"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !g.grafik->wartet(); }, 20000));
+        EXPECT_FALSE(g.grafik->ladefehler().vorhanden());
+        EXPECT_EQ(chartDaten().ChartAnzahl, wahr);
+        EXPECT_TRUE(chartState().bGrafikInit);
+        EXPECT_FALSE(g.status().contains("gesperrt")) << g.status().toStdString();
+
+        // The table back from the chart.
+        ASSERT_TRUE(fuehreAus(g.fremd, "BEGIN EXCLUSIVE"));
+        g.zurTabelle();
+        EXPECT_EQ(g.schlaf->schlaefe(), vorher) << "the table back waited for the lock";
+        EXPECT_TRUE(g.f.w.Grid1()->isVisible());
+        EXPECT_FALSE(g.f.w.picGraphic()->isVisible());
+        ASSERT_TRUE(fuehreAus(g.fremd, "ROLLBACK"));
+
+        // Esc ends the wait: the values stay not read, which the chart
+        // says; F5 reads them.
+        ASSERT_TRUE(fuehreAus(g.fremd, "BEGIN EXCLUSIVE"));
+        g.werkzeug("tlViewGraphic");
+        ASSERT_TRUE(g.grafik->wartet());
+        g.taste(Qt::Key_Escape);
+        EXPECT_FALSE(g.grafik->wartet());
+        EXPECT_EQ(g.grafik->ladefehler().art, DbFehlerart::Gesperrt);
+        EXPECT_EQ(chartDaten().ChartAnzahl, 0);
+        EXPECT_TRUE(g.status().contains("nicht gelesen")) << g.status().toStdString();
+        EXPECT_TRUE(
+            g.f.w.statusPanels().text("Help").contains(QDir::toNativeSeparators(g.f.db.path())));
+        if (!fall.sensor)
+            testsupport::saveWidgetPng(&g.f.w, QStringLiteral("mainwindow-chart-not-read"));
+        ASSERT_TRUE(fuehreAus(g.fremd, "ROLLBACK"));
+        g.taste(Qt::Key_F5);
+        EXPECT_FALSE(g.grafik->ladefehler().vorhanden());
+        EXPECT_EQ(chartDaten().ChartAnzahl, wahr);
+
+        // Another view ends the wait.
+        g.zurTabelle();
+        ASSERT_TRUE(fuehreAus(g.fremd, "BEGIN EXCLUSIVE"));
+        g.werkzeug("tlViewGraphic");
+        ASSERT_TRUE(g.grafik->wartet());
+        g.waehle(QString("D"));
+        EXPECT_FALSE(g.grafik->wartet());
+        ASSERT_TRUE(fuehreAus(g.fremd, "ROLLBACK"));
+        EXPECT_TRUE(g.f.ui.messages().empty()) << g.f.ui.messageTexts().join('|').toStdString();
+    }
+}
+
+// One read of the disk refused (EIO below SQLite's file layer) at each read
+// in turn of the chart's load, its pages read afresh each time: the chart
+// shows all of its values, or the notice with the file and the cause and
+// no curve; F5 then shows all of them.
+TEST(GrafikLesen, AChartWhoseLoadFailsSaysSoAndF5ReadsItWhole) {
+    const testsupport::Systemursache &eio = testsupport::systemursache(EIO);
+    for (const Fall &fall : kFaelle) {
+        SCOPED_TRACE(fall.name);
+        Grafiklage g;
+        const QString knoten = fall.sensor ? QString("VL%1").arg(g.vl) : QString("MP%1").arg(g.mp);
+        const int wahr =
+            fall.sensor ? g.werte("SensorMW", "Sensor_ID", g.vl) : g.werte("MP_MW", "MP_ID", g.mp);
+        g.waehle(knoten);
+        g.werkzeug("tlViewGraphic");
+        ASSERT_TRUE(g.f.w.picGraphic()->isVisible());
+        const views::RecordSource &tabelle = g.f.w.engine().data();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&tabelle] { return !tabelle.isReading() && !tabelle.zaehlt(); }, 20000));
+        int gesagt = 0;
+        int k = 1;
+        for (bool gestoert = true; gestoert; ++k) {
+            SCOPED_TRACE(testing::Message() << "read " << k);
+            ASSERT_LT(k, 500);
+            // dbMain reads every page anew. The
+            // chart is started again from its load, as the tool starts it.
+            vergissSeiten();
+            g.schicht->stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
+            g.f.w.ViewGraphic();
+            gestoert = g.schicht->gescheitert() > 0;
+            g.schicht->aufheben();
+            // (A refused read may be the table's, on its own connection.)
+            if (!g.grafik->ladefehler().vorhanden()) {
+                EXPECT_EQ(chartDaten().ChartAnzahl, wahr);
+                continue;
+            }
+            ++gesagt;
+            EXPECT_FALSE(g.grafik->wartet());
+            EXPECT_EQ(chartDaten().ChartAnzahl, 0);
+            EXPECT_TRUE(g.status().contains(QString::fromUtf8(eio.satz)))
+                << g.status().toStdString();
+            EXPECT_TRUE(g.status().contains(QDir::toNativeSeparators(g.f.db.path())));
+            for (const char *falsch : {"beschädigt", "disk I/O error", "malformed"})
+                EXPECT_FALSE(g.status().contains(QString::fromUtf8(falsch)));
+            if (gesagt == 1 && !fall.sensor)
+                testsupport::saveWidgetPng(&g.f.w, QStringLiteral("mainwindow-chart-read-failed"));
+            g.taste(Qt::Key_F5);
+            EXPECT_FALSE(g.grafik->ladefehler().vorhanden());
+            EXPECT_EQ(chartDaten().ChartAnzahl, wahr);
+            EXPECT_TRUE(chartState().bGrafikInit);
+        }
+        EXPECT_GT(gesagt, 0);
+        std::cout << "[ fault    ] EIO on one read at each read of " << fall.name
+                  << "'s load: " << k - 1 << " loads, " << gesagt << " told as not read"
+                  << std::endl;
+    }
+}
