@@ -517,7 +517,7 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
     Fehlerart art = Fehlerart::Keiner;
     // On a network file system the first read decides whether the file can
     // be read at all.
-    const netzlaufwerk::Lage lage = netzlaufwerk::lageVon(pfad, Programm.bDBImNetz);
+    const netzlaufwerk::Lage lage = netzlaufwerk::lageVon(pfad);
     if (lage.netz) {
         qCInfo(lcSitedb).noquote() << pfad << "lies on a network file system (" +
                                               lage.beschreibung + "): rollback journal";

@@ -9,10 +9,6 @@ struct ProgrammState {
     QString sAppPath;
     // Full path of the site database file.
     QString sDBPath;
-    // Corvane.ini says the database is shared over a network the program
-    // cannot recognise as one ([Verzeichnisse] DatenbankImNetz): it is kept
-    // in rollback-journal mode wherever it lies.
-    bool bDBImNetz = false;
     // Folder of the calibration files.
     QString sKonsfakPfad;
     // Customer-profile key, upper case; empty for the standard behaviour.

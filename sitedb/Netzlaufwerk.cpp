@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <atomic>
+
 #include "sitedb/Datenbank.h"
 
 namespace netzlaufwerk {
@@ -116,12 +118,25 @@ std::optional<Einhaengung> einhaengungVon(const QString &pfad) {
     return einhaengungFuer(zeilen, kanonisch);
 }
 
-Lage lageVon(const QString &pfad, bool lautIni) {
+namespace {
+// Set on the window thread at the start, read by the openings after it.
+std::atomic<bool> g_imNetzLautIni{false};
+}  // namespace
+
+void setzeImNetzLautIni(bool imNetz) {
+    g_imNetzLautIni = imNetz;
+}
+
+bool imNetzLautIni() {
+    return g_imNetzLautIni;
+}
+
+Lage lageVon(const QString &pfad) {
     Lage l;
     if (const std::optional<Einhaengung> e = einhaengungVon(pfad); e && istNetzwerkTyp(e->typ)) {
         l.netz = true;
         l.beschreibung = e->typ + QStringLiteral(", ") + e->quelle;
-    } else if (lautIni) {
+    } else if (imNetzLautIni()) {
         l.netz = true;
         l.beschreibung = QStringLiteral("Corvane.ini, [Verzeichnisse] DatenbankImNetz");
     }

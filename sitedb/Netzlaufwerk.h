@@ -54,9 +54,15 @@ struct Lage {
     QString beschreibung;  // for the log and the user ("cifs, //buero-server/kks")
 };
 
-// The place of the database file `pfad`; `laut_ini` when the settings say
-// it is shared over the network whatever the mount table says.
-Lage lageVon(const QString &pfad, bool lautIni);
+// Corvane.ini says the database is shared over a network the program
+// cannot recognise as one ([Verzeichnisse] DatenbankImNetz): it is kept in
+// rollback-journal mode wherever it lies. Set by the main window when it
+// reads its settings; false until then.
+void setzeImNetzLautIni(bool imNetz);
+bool imNetzLautIni();
+
+// The place of the database file `pfad`: its mount, or the setting.
+Lage lageVon(const QString &pfad);
 
 // The mark: a bit of the file's header field user_version (PRAGMA
 // user_version), which every version of the program reads at the opening.

@@ -15,6 +15,7 @@
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Netzlaufwerk.h"
+#include "sitedb/Schema.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/Kindprozess.h"
@@ -128,6 +129,16 @@ qint64 userVersion(const QString &pfad) {
         return -1;
     return (quint32(quint8(kopf.at(60))) << 24) | (quint32(quint8(kopf.at(61))) << 16) |
            (quint32(quint8(kopf.at(62))) << 8) | quint32(quint8(kopf.at(63)));
+}
+
+// The starting database the installation ships may be put on a share as
+// it is: it is made in the rollback journal.
+TEST(Netzlaufwerk, DieStartdatenbankIstImRollbackJournal) {
+    QTemporaryDir ordner;
+    const QString datei = ordner.filePath(QStringLiteral("corvane.mdb"));
+    ASSERT_TRUE(schema::createStartDatabase(datei));
+    EXPECT_EQ(journalImKopf(datei), kRollback);
+    EXPECT_FALSE(QFileInfo::exists(datei + QStringLiteral("-wal")));
 }
 
 QString journalVonDbMain() {
@@ -351,9 +362,9 @@ TEST(Netzlaufwerk, DieEinstellungOderDieMarkeHaltenEineLokaleDateiImRollbackJour
     EXPECT_EQ(journalImKopf(datei), kWal);
     EXPECT_EQ(userVersion(datei) & netzlaufwerk::kGeteiltMarke, 0);
 
-    Programm.bDBImNetz = true;
+    netzlaufwerk::setzeImNetzLautIni(true);
     const bool geoeffnet = Oeffne_Datenbank();
-    Programm.bDBImNetz = false;
+    netzlaufwerk::setzeImNetzLautIni(false);
     ASSERT_TRUE(geoeffnet);
     EXPECT_EQ(journalVonDbMain(), QStringLiteral("delete"));
     DB_Schliessen();
