@@ -475,18 +475,21 @@ bool waehleJournal(QSqlDatabase &db, const netzlaufwerk::Lage &lage, DbFehler &f
         fehler = wache.gestoert() ? wache.stoerung() : wache.erster();
         return false;
     }
-    QSqlQuery q(db);
-    if (!*marke) {
-        // WAL cannot be switched on while another connection holds the
-        // file: it is then used as it is.
-        SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode=WAL"));
-        return true;
-    }
+    // The journal cannot be switched while another connection holds the
+    // file: it is then used as it is. Any other failure of the switch (a
+    // read the system refused) is the opening's.
+    const auto umgestellt = [&](const QString &sql) {
+        const DbFehlerWache umstellung;
+        QSqlQuery q(db);
+        if (SqlAusfuehren(q, sql) || umstellung.erster().art == DbFehlerart::Gesperrt)
+            return true;
+        fehler = umstellung.gestoert() ? umstellung.stoerung() : umstellung.erster();
+        return false;
+    };
+    if (!*marke)
+        return umgestellt(QStringLiteral("PRAGMA journal_mode=WAL"));
     const DbOhneWarten sofort(db);
-    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode=DELETE")))
-        qCWarning(lcSitedb).noquote() << "marked database stays in WAL mode while another "
-                                         "program of this machine holds it";
-    return true;
+    return umgestellt(QStringLiteral("PRAGMA journal_mode=DELETE"));
 }
 
 // Opens `pfad` on `db` for reading and writing and checks it: whole (with
@@ -568,11 +571,17 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
     // and dbMain write in. A lock held by another installation does not
     // stop the opening (the database is shared); an upgrade that then
     // cannot run fails on its own.
+    // A read the system refused on the way (one SQLite got over, switching
+    // the journal, say) ends the opening as well.
     if (art == Fehlerart::Keiner) {
+        const dbintern::Lesewache lesen;
         if (!waehleJournal(db, lage, fehler)) {
             fehler = protokoll.ursache(fehler);
             art = fehlschlag(fehler);
         } else if (!dbintern::pruefeSchreibbar(db, protokoll, fehler)) {
+            art = fehlschlag(fehler);
+        } else if (const DbFehler f = lesen.verweigert(); f.vorhanden()) {
+            fehler = f;
             art = fehlschlag(fehler);
         }
     }
