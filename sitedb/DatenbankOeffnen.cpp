@@ -522,7 +522,7 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
     // be read at all.
     const netzlaufwerk::Lage lage = netzlaufwerk::lageVon(pfad);
     if (lage.netz) {
-        qCInfo(lcSitedb).noquote() << pfad << "lies on a network file system (" +
+        qCInfo(lcSitedb).noquote() << pfad << "is shared over the network (" +
                                               lage.beschreibung + "): rollback journal";
         switch (holeAusWal(db, pfad, fehler)) {
         case Netzstand::Bereit: break;
