@@ -1025,6 +1025,10 @@ TEST(KillCampaign, TwoOfficesReceiveOnceIntoOneRollbackJournalDatabase) {
         ASSERT_TRUE(l.beendet);
         EXPECT_EQ(l.code, 0) << l.ausgabe.toStdString();
     }
+    // The first took it for the share it reached it over.
+    if (netz.bereit())
+        EXPECT_TRUE(laeufe[0].ausgabe.contains(QStringLiteral("fuse.sshfs, //buero-server/kks")))
+            << laeufe[0].ausgabe.toStdString();
     EXPECT_TRUE(a.sim.storedIndexes().isEmpty());
     EXPECT_TRUE(zweiteSim.storedIndexes().isEmpty());
     // The header's read and write versions: 1 is the rollback journal.
