@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "platform/Hintergrund.h"
+#include "sitedb/Netzlaufwerk.h"
 
 #include <algorithm>
 #include <vector>
@@ -32,8 +33,20 @@ inline void streuung(benchmark::internal::Benchmark *b) {
         ->Unit(benchmark::kMillisecond);
 }
 
+// CORVANE_BENCH_JOURNAL=rollback: the benchmark's site databases are
+// taken as shared over the network (as Corvane.ini's DatenbankImNetz=1 says
+// it): made, opened and written in the rollback journal, and marked so.
+// Unset or "wal": in WAL mode, as on a local disk. A folder of kept sites
+// (CORVANE_BENCH_VORRAT) keeps the journal its sites were made in: one
+// folder per journal.
+inline void waehleJournal() {
+    const QByteArray j = qgetenv("CORVANE_BENCH_JOURNAL").toLower();
+    netzlaufwerk::setzeImNetzLautIni(j == "rollback" || j == "delete");
+}
+
 inline int laufe(int argc, char **argv) {
     platform::behalteFreienSpeicher();
+    waehleJournal();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

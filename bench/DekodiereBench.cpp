@@ -14,7 +14,8 @@
 // the whole receive step its receipt too) and replayed through the SQLite C
 // API with each statement prepared once, the writes of a message in one
 // transaction, on a connection set up as the program's (synchronous commit,
-// WAL) to another copy of the same site. On the whole receive step the bare
+// WAL, or the rollback journal with CORVANE_BENCH_JOURNAL=rollback, see
+// bench/BenchMain.h) to another copy of the same site. On the whole receive step the bare
 // side also does to a file of its own what the step did to the receive
 // queue's file: the same bytes with one plain write and a sync of the data
 // (appended where the step appended, the whole file where it wrote it
@@ -58,6 +59,7 @@
 
 #include "bench/BenchMain.h"
 #include "bench/Stoppuhr.h"
+#include "sitedb/Netzlaufwerk.h"
 #include "calibration/KonsFak.h"
 #include "decoding/Dekodiere.h"
 #include "decoding/MainLoop.h"
@@ -490,7 +492,8 @@ public:
     explicit Referenz(const QString &pfad) : m_datei(pfad + QStringLiteral(".queue")) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
         db.setDatabaseName(pfad);
-        if (QFile::copy(vorlage().db(), pfad) && db.open() && schema::configureConnection(db))
+        if (QFile::copy(vorlage().db(), pfad) && db.open() &&
+            schema::configureConnection(db, !netzlaufwerk::imNetzLautIni()))
             m_h = schema::nativeHandle(db);
     }
     ~Referenz() {

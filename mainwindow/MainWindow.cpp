@@ -59,6 +59,7 @@
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Meldungen.h"
+#include "sitedb/Netzlaufwerk.h"
 #include "sitedb/Utils.h"
 #include "views/engine/GridView.h"
 #include "views/engine/RecordSource.h"
@@ -302,6 +303,7 @@ bool MainWindow::ReadIniSettings(const QString &exeName) {
     }
     iniSettings() = r.settings;
     Programm.sDBPath = r.settings.sDBPath;
+    netzlaufwerk::setzeImNetzLautIni(r.settings.bDBImNetz);
     iComPort = r.settings.iComPort;
     iModemTyp = r.settings.iModemTyp;
     if (!r.missingDbPath.isEmpty())

@@ -204,6 +204,7 @@ IniReadResult readIniSettings(const QString &appPath, const QString &exeName,
     readFlag(ini, chart, QStringLiteral("Cursor"), s.bOptGrafikCursor);
     readFlag(ini, chart, QStringLiteral("Achsenoptimierung"), s.bOptAchsenoptimierung);
 
+    readFlag(ini, QStringLiteral("Verzeichnisse"), QStringLiteral("DatenbankImNetz"), s.bDBImNetz);
     const QString db = ini.read(QStringLiteral("Verzeichnisse"), QStringLiteral("Datenbank"),
                                 QString(), kValueMax);
     if (db.isEmpty())

@@ -24,6 +24,10 @@ struct IniSettings {
     bool bOptGrafikCursor = false;
     bool bOptAchsenoptimierung = false;
     QString sDBPath;
+    // [Verzeichnisse] DatenbankImNetz: the database lies on a network share
+    // the program cannot recognise as one (it is kept in rollback-journal
+    // mode).
+    bool bDBImNetz = false;
 
     void reset() { *this = IniSettings(); }
 };

@@ -28,6 +28,7 @@
 #include "sitedb/Log.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
+#include "sitedb/Netzlaufwerk.h"
 #include "sitedb/Schema.h"
 #include "sitedb/Sensoren.h"
 #include "sitedb/Typen.h"
@@ -345,6 +346,152 @@ EigeneVerbindung::Ziel zielFuer(const QString &pfad) {
             QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_wartezeitMs)};
 }
 
+// --- the journal ------------------------------------------------------------
+
+// Whether the header of the database file `pfad` says WAL mode (its read
+// and write versions, bytes 18 and 19, are 2); read from the file itself,
+// which takes no lock.
+bool kopfSagtWal(const QString &pfad) {
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray kopf = f.read(20);
+    return kopf.size() == 20 && kopf.at(18) == 2 && kopf.at(19) == 2;
+}
+
+// What the first read of a file on a network file system found.
+enum class Netzstand {
+    Bereit,         // in rollback-journal mode (again)
+    Fehler,         // the read failed (the failure in `fehler`)
+    WalBeiAnderen,  // in WAL mode, and another program holds it
+};
+
+// The first read of a file on a network file system, before any other.
+// SQLite maps the index of a WAL from the "-shm" file, which over a network
+// fails or ends the program (SIGBUS); a connection in exclusive locking mode
+// keeps that index in its own memory instead. So the file is read first in
+// that mode, and a site database found in WAL mode is switched back to the
+// rollback journal while this connection alone holds it. Where another
+// program holds it in WAL mode (the server's own office, say), it cannot be
+// switched, and is not read further. The connection is in normal locking
+// mode again afterwards and holds no lock.
+Netzstand holeAusWal(QSqlDatabase &db, const QString &pfad, DbFehler &fehler) {
+    const bool wal = kopfSagtWal(pfad);
+    QSqlQuery q(db);
+    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"))) {
+        fehler = DB_Fehler(q);
+        return Netzstand::Fehler;
+    }
+    q.finish();
+    Netzstand stand = Netzstand::Bereit;
+    {
+        // A program holding the file in WAL mode holds it as long as it
+        // has it open: there is nothing to wait for.
+        std::optional<DbOhneWarten> sofort;
+        if (wal)
+            sofort.emplace(db);
+        if (!SqlAusfuehren(q, QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
+            fehler = DB_Fehler(q);
+            stand = fehler.art == DbFehlerart::Gesperrt && wal ? Netzstand::WalBeiAnderen
+                                                               : Netzstand::Fehler;
+        }
+        q.finish();
+    }
+    if (stand == Netzstand::Bereit) {
+        if (!SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode")) || !q.next()) {
+            fehler = DB_Fehler(q);
+            stand = Netzstand::Fehler;
+        } else if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+            q.finish();
+            // Only a site database is changed; any other file is told as
+            // what it is by the checks that follow, read in this mode.
+            if (!istSiteDatenbank(db)) {
+                fehler = DB_Fehler(SQLITE_NOTADB, QStringLiteral("no site database"));
+                stand = Netzstand::Fehler;
+            } else if (!SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode=DELETE")) ||
+                       !q.next()) {
+                fehler = DB_Fehler(q);
+                stand = Netzstand::Fehler;
+            } else if (q.value(0).toString().compare(QLatin1String("delete"),
+                                                     Qt::CaseInsensitive) != 0) {
+                fehler = DB_Fehler(SQLITE_ERROR, QStringLiteral("journal mode stays %1")
+                                                     .arg(q.value(0).toString()));
+                stand = Netzstand::Fehler;
+            } else {
+                qCInfo(lcSitedb).noquote()
+                    << pfad << "switched from WAL back to the rollback journal";
+            }
+        }
+        q.finish();
+    }
+    // Back to normal locking; the lock held goes at the next read. A file
+    // still in WAL mode is not read again on this connection.
+    SqlAusfuehren(q, QStringLiteral("PRAGMA locking_mode=NORMAL"));
+    q.finish();
+    if (stand == Netzstand::Bereit &&
+        (!SqlAusfuehren(q, QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())) {
+        fehler = DB_Fehler(q);
+        stand = Netzstand::Fehler;
+    }
+    return stand;
+}
+
+// The file `pfad` on the network `lage` is in WAL mode and another program
+// holds it so: told once, with what the user can do.
+void zeigeWalImNetz(const QString &pfad, const netzlaufwerk::Lage &lage) {
+    platform::ui().msgBox(
+        QStringLiteral("Die Datenbank\r\n%1\r\nkann nicht geöffnet werden.\r\n\r\n"
+                       "Sie liegt auf einem Netzlaufwerk (%2) und ist im WAL-Modus, in dem "
+                       "ein anderes Programm sie gerade benutzt. Den Index des WAL-Modus "
+                       "teilen nur Programme auf einem Rechner; über das Netz würde Corvane "
+                       "die Datenbank beschädigen oder abstürzen. Sobald kein anderes "
+                       "Programm sie benutzt, stellt Corvane sie auf das Rollback-Journal um, "
+                       "in dem Programme auf mehreren Rechnern sie gemeinsam benutzen "
+                       "können.\r\n\r\nBeenden Sie das Programm, das die Datenbank benutzt "
+                       "(etwa Corvane auf dem Rechner, auf dem sie liegt), und versuchen Sie "
+                       "es dann erneut.")
+            .arg(QDir::toNativeSeparators(pfad), lage.beschreibung),
+        platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitelZugriff);
+}
+
+// The journal of a file the opening has checked: on a network file system
+// the rollback journal, which holeAusWal() has made sure of, and the mark,
+// so that every program keeps it so (without it the server's own office
+// would switch it to WAL); on a local disk WAL, unless the file carries the
+// mark (it is shared over the network from this machine). A marked file
+// another program on this machine holds in WAL mode stays so until a later
+// opening: WAL works among the programs of one machine. False, with the
+// failure in `fehler`, when the mark cannot be read or written.
+bool waehleJournal(QSqlDatabase &db, const netzlaufwerk::Lage &lage, DbFehler &fehler) {
+    const DbFehlerWache wache;
+    if (lage.netz) {
+        if (netzlaufwerk::markiere(db))
+            return true;
+        fehler = wache.gestoert() ? wache.stoerung() : wache.erster();
+        return false;
+    }
+    const std::optional<bool> marke = netzlaufwerk::markiert(db);
+    if (!marke) {
+        fehler = wache.gestoert() ? wache.stoerung() : wache.erster();
+        return false;
+    }
+    // The journal cannot be switched while another connection holds the
+    // file: it is then used as it is. Any other failure of the switch (a
+    // read the system refused) is the opening's.
+    const auto umgestellt = [&](const QString &sql) {
+        const DbFehlerWache umstellung;
+        QSqlQuery q(db);
+        if (SqlAusfuehren(q, sql) || umstellung.erster().art == DbFehlerart::Gesperrt)
+            return true;
+        fehler = umstellung.gestoert() ? umstellung.stoerung() : umstellung.erster();
+        return false;
+    };
+    if (!*marke)
+        return umgestellt(QStringLiteral("PRAGMA journal_mode=WAL"));
+    const DbOhneWarten sofort(db);
+    return umgestellt(QStringLiteral("PRAGMA journal_mode=DELETE"));
+}
+
 // Opens `pfad` on `db` for reading and writing and checks it: whole (with
 // `pruefung` Voll every page read), a site database, writable. Shows the
 // message of a failure; the file stays as it was.
@@ -370,7 +517,26 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
         return false;
     }
     DbFehler fehler;
-    Fehlerart art = pruefung == DateiPruefung::Voll ? pruefeIntakt(db, fehler) : Fehlerart::Keiner;
+    Fehlerart art = Fehlerart::Keiner;
+    // On a network file system the first read decides whether the file can
+    // be read at all.
+    const netzlaufwerk::Lage lage = netzlaufwerk::lageVon(pfad);
+    if (lage.netz) {
+        qCInfo(lcSitedb).noquote() << pfad << "is shared over the network (" +
+                                              lage.beschreibung + "): rollback journal";
+        switch (holeAusWal(db, pfad, fehler)) {
+        case Netzstand::Bereit: break;
+        case Netzstand::Fehler: art = fehlschlag(fehler); break;
+        case Netzstand::WalBeiAnderen:
+            qCWarning(lcSitedb).noquote()
+                << pfad << "is in WAL mode and held by another program: not opened";
+            db.close();
+            zeigeWalImNetz(pfad, lage);
+            return false;
+        }
+    }
+    if (art == Fehlerart::Keiner && pruefung == DateiPruefung::Voll)
+        art = pruefeIntakt(db, fehler);
     if (art == Fehlerart::Keiner)
         art = pruefeSeiten(db, fi, fehler);
     if (art == Fehlerart::Keiner) {
@@ -390,9 +556,7 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
         if (fehler.art != vorher)
             art = fehlschlag(fehler);
     }
-    // Foreign keys, the collations and the text comparison are needed; the
-    // WAL journal is wanted but cannot be switched on while another
-    // connection holds the file.
+    // Foreign keys, the collations and the text comparison are needed.
     if (art == Fehlerart::Keiner) {
         QString grund;
         if (!schema::configureConnection(db, false, &grund)) {
@@ -403,16 +567,23 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
             art = fehlschlag(fehler);
         }
     }
-    // The file and its write-ahead log can be written, the log in the mode
-    // the upgrades and dbMain write in. A lock held by another installation
-    // does not stop the opening (the database is shared); an upgrade that
-    // then cannot run fails on its own.
+    // The file and its journal can be written, in the mode the upgrades
+    // and dbMain write in. A lock held by another installation does not
+    // stop the opening (the database is shared); an upgrade that then
+    // cannot run fails on its own.
+    // A read the system refused on the way (one SQLite got over, switching
+    // the journal, say) ends the opening as well.
     if (art == Fehlerart::Keiner) {
-        QSqlQuery wal(db);
-        SqlAusfuehren(wal, QStringLiteral("PRAGMA journal_mode=WAL"));
-        wal.finish();
-        if (!dbintern::pruefeSchreibbar(db, protokoll, fehler))
+        const dbintern::Lesewache lesen;
+        if (!waehleJournal(db, lage, fehler)) {
+            fehler = protokoll.ursache(fehler);
             art = fehlschlag(fehler);
+        } else if (!dbintern::pruefeSchreibbar(db, protokoll, fehler)) {
+            art = fehlschlag(fehler);
+        } else if (const DbFehler f = lesen.verweigert(); f.vorhanden()) {
+            fehler = f;
+            art = fehlschlag(fehler);
+        }
     }
     if (art != Fehlerart::Keiner) {
         db.close();

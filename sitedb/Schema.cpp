@@ -599,7 +599,9 @@ bool createStartDatabase(const QString &path, QString *error) {
         if (!db.open()) {
             setError(error, db.lastError().text());
         } else {
-            ok = configureConnection(db, true, error) && createStartSchema(db, error);
+            // In rollback-journal mode: the file may be put on a share,
+            // where WAL cannot work; an opening on a local disk switches it.
+            ok = configureConnection(db, false, error) && createStartSchema(db, error);
             db.close();
         }
     }

@@ -78,8 +78,8 @@ bool createStartSchema(QSqlDatabase &db, QString *error = nullptr);
 bool viewIndexesPresent(QSqlDatabase db);
 bool createViewIndexes(QSqlDatabase db, QString *error = nullptr);
 
-// Creates a new site database file at `path` with the starting schema, in WAL
-// mode. Fails, touching nothing, when `path` already exists.
+// Creates a new site database file at `path` with the starting schema, in
+// rollback-journal mode. Fails, touching nothing, when `path` already exists.
 bool createStartDatabase(const QString &path, QString *error = nullptr);
 
 // The declaration of `column` in `table` as this schema defines it (for the

@@ -9,6 +9,7 @@
 
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Netzlaufwerk.h"
 #include "sitedb/Schema.h"
 
 FixtureDb::FixtureDb(const QString &startVersion, Mode mode) {
@@ -49,7 +50,9 @@ bool FixtureDb::connect() {
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kDbMainName);
     db.setConnectOptions(QString());
     db.setDatabaseName(m_path);
-    return db.open() && schema::configureConnection(db, true);
+    // In WAL mode as the program keeps a database on a local disk, unless
+    // the program takes every database as shared over the network.
+    return db.open() && schema::configureConnection(db, !netzlaufwerk::imNetzLautIni());
 }
 
 bool FixtureDb::moveTo(const QString &folder) {

@@ -286,6 +286,8 @@ struct Buero {
     QString ordner;
     testsupport::SimModem *sim = nullptr;
     QStringList extra;
+    // The path it opens the site's database by (empty: the site's own).
+    QString datenbank;
 };
 
 // Runs the programs side by side, each with modem type 1 on its folder and
@@ -297,7 +299,9 @@ inline std::vector<Lauf> starteNebeneinander(const Anlage &a, const std::vector<
     for (const Buero &p : programme) {
         auto prozess = std::make_unique<QProcess>();
         prozess->setProgram(QStringLiteral(CORVANE_E2E_RUNNER));
-        prozess->setArguments(QStringList{p.ordner, a.db.path(), p.sim->slavePath(),
+        prozess->setArguments(QStringList{p.ordner,
+                                          p.datenbank.isEmpty() ? a.db.path() : p.datenbank,
+                                          p.sim->slavePath(),
                                           QStringLiteral("1"), jetzt().toString(Qt::ISODate)} +
                               p.extra);
         prozess->setProcessChannelMode(QProcess::MergedChannels);

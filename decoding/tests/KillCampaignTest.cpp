@@ -39,8 +39,10 @@
 #include "platform/KillPoint.h"
 #include "platform/ProgramLock.h"
 #include "sitedb/Empfang.h"
+#include "sitedb/Netzlaufwerk.h"
 #include "testsupport/Ausgangszeilen.h"
 #include "testsupport/KleinesDateisystem.h"
+#include "testsupport/Netzfreigabe.h"
 #include "testsupport/ScopedZeitzone.h"
 
 using namespace e2e;
@@ -974,6 +976,74 @@ TEST(KillCampaign, TwoOfficesOnOneDatabaseSendEachForwardOnce) {
         }
         EXPECT_TRUE(zeilenVon.isEmpty()) << zeilenVon.firstKey().toStdString();
     }
+}
+
+// Two offices receiving into one database in the rollback journal, as a
+// database on a network share is kept: one program reaches it over the
+// share (a FUSE file system whose mount names an sshfs), the other, the
+// server's own office, by its local path; where no share can be mounted
+// here, both by the local path of a file marked as shared. Every message is
+// stored once, each office's SIM is emptied, and the file is in the
+// rollback journal at the end.
+TEST(KillCampaign, TwoOfficesReceiveOnceIntoOneRollbackJournalDatabase) {
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(33);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    const Referenz ref = referenz(verschieden);
+    ProzessAnlage a;
+    ASSERT_TRUE(a.ok);
+    testsupport::Netzfreigabe netz;
+    QString ueberNetz;
+    if (netz.bereit()) {
+        ASSERT_TRUE(a.db.benenneUm(netz.lokal() + QStringLiteral("/corvane.mdb")));
+        ueberNetz = netz.pfad() + QStringLiteral("/corvane.mdb");
+    } else {
+        std::cout << "[ share    ] no FUSE file system here (" << netz.grund().toStdString()
+                  << "): both programs on the local path" << std::endl;
+    }
+    // Marked as shared, as the first opening over the share marks it:
+    // without the mark the server's office would switch it to WAL.
+    ASSERT_TRUE(a.db.connect());
+    ASSERT_TRUE(netzlaufwerk::markiere(dbMain()));
+    ASSERT_TRUE(QSqlQuery(dbMain()).exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
+    DB_Schliessen();
+    QTemporaryDir zweiterOrdner;
+    ASSERT_TRUE(kopiereBaum(a.app.path(), zweiterOrdner.path()));
+    testsupport::SimModem zweiteSim;
+    ASSERT_TRUE(zweiteSim.isOpen());
+    zweiteSim.setSimPin(QStringLiteral("1234"));
+    testsupport::SimModem *const sims[] = {&a.sim, &zweiteSim};
+    for (size_t i = 0; i < verschieden.size(); ++i) {
+        SimSms n = verschieden[i];
+        n.slot = int(i / 2) + 1;
+        sims[i % 2]->storeSms(n.slot, n.pdu(), n.gelesen);
+    }
+    const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
+    const std::vector<Lauf> laeufe =
+        starteNebeneinander(a, {{a.app.path(), &a.sim, langsam, ueberNetz},
+                                {zweiterOrdner.path(), &zweiteSim, langsam, QString()}});
+    for (const Lauf &l : laeufe) {
+        ASSERT_TRUE(l.beendet);
+        EXPECT_EQ(l.code, 0) << l.ausgabe.toStdString();
+    }
+    // The first took it for the share it reached it over.
+    if (netz.bereit())
+        EXPECT_TRUE(laeufe[0].ausgabe.contains(QStringLiteral("fuse.sshfs, //buero-server/kks")))
+            << laeufe[0].ausgabe.toStdString();
+    EXPECT_TRUE(a.sim.storedIndexes().isEmpty());
+    EXPECT_TRUE(zweiteSim.storedIndexes().isEmpty());
+    // The header's read and write versions: 1 is the rollback journal.
+    QFile kopf(a.db.path());
+    ASSERT_TRUE(kopf.open(QIODevice::ReadOnly));
+    const QByteArray k = kopf.read(20);
+    kopf.close();
+    ASSERT_EQ(k.size(), 20);
+    EXPECT_EQ(int(k.at(18)), 1);
+    EXPECT_EQ(int(k.at(19)), 1);
+    EXPECT_FALSE(QFileInfo::exists(a.db.path() + QStringLiteral("-wal")));
+    ASSERT_TRUE(a.db.connect());
+    EXPECT_EQ(bestand(), ref.bestand);
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), int(verschieden.size()));
+    DB_Schliessen();
 }
 
 namespace {

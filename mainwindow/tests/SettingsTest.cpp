@@ -109,6 +109,28 @@ TEST(IniSettings, DatabasePathFromFileAndCommandLine) {
     }
 }
 
+// A share the program cannot recognise as one is named in the file, with or
+// without a database of its own.
+TEST(IniSettings, DatenbankImNetzSaysTheDatabaseIsShared) {
+    const struct {
+        const char *name;
+        QByteArray ini;
+        bool imNetz;
+    } cases[] = {
+        {"missing", "[Verzeichnisse]\r\nDatenbank=/srv/kks/main.mdb\r\n", false},
+        {"1, with the database",
+         "[Verzeichnisse]\r\nDatenbank=/mnt/kks/main.mdb\r\nDatenbankImNetz=1\r\n", true},
+        {"1, the program folder's database", "[Verzeichnisse]\r\nDatenbankImNetz=1\r\n", true},
+        {"0", "[Verzeichnisse]\r\nDatenbankImNetz=0\r\n", false},
+        {"other case", "[VERZEICHNISSE]\r\ndatenbankimnetz= 1\r\n", true},
+        {"in another section", "[Startoptionen]\r\nDatenbankImNetz=1\r\n", false},
+    };
+    for (const auto &c : cases) {
+        testsupport::TempAppDir app;
+        EXPECT_EQ(readWith(app, c.ini).settings.bDBImNetz, c.imNetz) << c.name;
+    }
+}
+
 // For ZEB the port section comes from the executable's own settings file,
 // whose name is found without regard to letter case.
 TEST(IniSettings, ZebReadsThePortFromTheProgramsOwnFile) {
