@@ -9,7 +9,7 @@
 //              [--hold-decoding] [--kill-after-queued N] [--kill-after-deleted N]
 //              [--max-ticks N] [--kill-at NAME:N] [--full-at NAME:N]
 //              [--room-after N] [--kill-after N] [--no-modem]
-//              [--pause-before-alter MS]
+//              [--pause-before-alter MS] [--wait-for-sends N]
 //
 // <now> is the fixed clock, "yyyy-MM-ddTHH:mm:ss".
 // --hold-decoding       the main loop takes no received message
@@ -35,6 +35,10 @@
 // --pause-before-alter MS
 //                       the opening waits MS milliseconds right before it
 //                       adds a missing claim column to the outbox
+// --wait-for-sends N    writes the line "BEREIT" once its modem runs and
+//                       its receive step has looked at the outbox with it,
+//                       and is done only once N SMS have left its send
+//                       queue (sent or given up) besides the rest
 //
 // At its end the run writes the send queue's file when it does not hold the
 // queue, as the program does when it ends.
@@ -170,6 +174,7 @@ int main(int argc, char **argv) {
     int todNach = 0;
     bool ohneModem = false;
     int pauseVorAnfuegen = 0;
+    int sendenBis = 0;
     for (int i = 6; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--hold-decoding"))
@@ -192,6 +197,8 @@ int main(int argc, char **argv) {
             ohneModem = true;
         else if (a == QLatin1String("--pause-before-alter") && i + 1 < args.size())
             pauseVorAnfuegen = args[++i].toInt();
+        else if (a == QLatin1String("--wait-for-sends") && i + 1 < args.size())
+            sendenBis = args[++i].toInt();
         else
             return 2;
     }
@@ -262,6 +269,8 @@ int main(int argc, char **argv) {
     int queued = 0;
     int deleted = 0;
     int ruhigeZyklen = 0;
+    int gesendet = 0;
+    bool bereitGesagt = false;
     int ergebnis = 3;
     for (; tick < maxTicks; ++tick) {
         if (vollSeit >= 0) {
@@ -282,6 +291,8 @@ int main(int argc, char **argv) {
 
         loop.modemStep();
         bool aktiv = false;
+        if (GSM_SendQueueCount() < vorherSenden)
+            gesendet += vorherSenden - GSM_SendQueueCount();
         if (GSM_RcvQueueCount() > vorherEmpfang) {
             queued += GSM_RcvQueueCount() - vorherEmpfang;
             aktiv = true;
@@ -297,6 +308,11 @@ int main(int argc, char **argv) {
             loop.receiveStep();
         loop.sendErrorStep();
         loop.refreshStep();
+        if (sendenBis > 0 && !bereitGesagt && modem && GSM_GetModemState() == GSM_MODEM_READY) {
+            std::printf("BEREIT\n");
+            std::fflush(stdout);
+            bereitGesagt = true;
+        }
 
         if (GSM_SendQueueCount() < vorherSenden)
             aktiv = true;
@@ -319,7 +335,8 @@ int main(int argc, char **argv) {
             continue;
         }
         if (!toeten && !halten && ruhigeZyklen >= 3 && GSM_RcvQueueCount() == 0 &&
-            GSM_SendQueueCount() == 0 && flaggedSlots() == 0 && !MainFlags.bNeueDaten) {
+            GSM_SendQueueCount() == 0 && flaggedSlots() == 0 && !MainFlags.bNeueDaten &&
+            gesendet >= sendenBis) {
             ergebnis = 0;
             break;
         }
