@@ -27,7 +27,9 @@
 // not open or is another one. The one span in which a kill sends a
 // forward twice is that of every SMS the program sends: from the moment its
 // PDU is written to the modem until its removal is in "SMS Send.tmp" (the
-// modem keeps no record of what it sent). While the send queue's file
+// modem keeps no record of what it sent). Switching the modem off in that
+// span is no kill: the modem's answer is read before the port closes
+// (GSM_CloseModem). While the send queue's file
 // cannot be written, the queue sends nothing (GSM_SendNextFromQueue) and
 // the rows stay in the outbox; a program that ends before the file can be
 // written queues them again at its next start.
