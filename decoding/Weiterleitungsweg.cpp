@@ -150,6 +150,10 @@ struct Weg {
     // Rows left by the last move, moved again after `pause` calls.
     bool rest = false;
     int pause = 0;
+    // Calls until the outbox is looked at for rows that became free to this
+    // program since the last move (another program gave them free or wrote
+    // them claimed by none, or its claim lapsed).
+    int freiPause = 0;
     // The outbox could not be read, claimed or cleared: logged, and told
     // the user (a lock is not told).
     bool gestoert = false;
@@ -563,6 +567,7 @@ int Weiterleitungen_Einreihen() {
     w.datei = datei;
     w.rest = true;
     w.pause = kAusgangPause;
+    w.freiPause = kAusgangPause;
     if (datei.isEmpty())
         return 0;  // moved once a database is open
 
@@ -602,6 +607,25 @@ int Weiterleitungen_Einreihen() {
     return b.bewegt;
 }
 
+namespace {
+
+// Whether the outbox holds rows free to this program, through the claims'
+// index alone. A lock another program holds counts as none: the next look
+// comes after kAusgangPause calls. Any other failure counts as rows, so that
+// the move tells it.
+bool freieZeilen() {
+    const DbOhneWarten ohneWarten(dbMain());
+    const DbOhneLog ohneLog;
+    const DbFehlerWache wache;
+    const std::optional<bool> frei =
+        Ausgang_FreieDa(platform::now().addDays(-kAnspruchVerfaelltNachTagen));
+    if (frei)
+        return *frei;
+    return wache.erster().art != DbFehlerart::Gesperrt;
+}
+
+}  // namespace
+
 void Weiterleitungen_Nachsehen() {
     Weg &w = weg();
     if (GSM_FolderElsewhere())
@@ -614,8 +638,18 @@ void Weiterleitungen_Nachsehen() {
     }
     // A modem that has come to run (or stopped) changes what is this
     // program's to move.
-    if (datei != w.datei || sendbereit() != w.sendbereit || (w.rest && --w.pause <= 0))
+    if (datei != w.datei || sendbereit() != w.sendbereit || (w.rest && --w.pause <= 0)) {
         Weiterleitungen_Einreihen();
+        return;
+    }
+    // Rows free to a program that can send appear without a sign here:
+    // another office gives its rows free or writes its forwards claimed by
+    // none, a claim lapses.
+    if (w.sendbereit && --w.freiPause <= 0) {
+        w.freiPause = kAusgangPause;
+        if (freieZeilen())
+            Weiterleitungen_Einreihen();
+    }
 }
 
 void Weiterleitungsweg_SetSendbereit(std::function<bool()> frage) {

@@ -27,7 +27,9 @@
 // not open or is another one. The one span in which a kill sends a
 // forward twice is that of every SMS the program sends: from the moment its
 // PDU is written to the modem until its removal is in "SMS Send.tmp" (the
-// modem keeps no record of what it sent). While the send queue's file
+// modem keeps no record of what it sent). Switching the modem off in that
+// span is no kill: the modem's answer is read before the port closes
+// (GSM_CloseModem). While the send queue's file
 // cannot be written, the queue sends nothing (GSM_SendNextFromQueue) and
 // the rows stay in the outbox; a program that ends before the file can be
 // written queues them again at its next start.
@@ -92,7 +94,10 @@
 // queue holds already (a record queued, a key of a row whose deletion was
 // refused) stays its own: the rows of those keys keep their claims, renewed,
 // and the records are sent once its modem runs. The first move after its
-// modem has come to run claims what is free then.
+// modem has come to run claims what is free then; while it runs, a row that
+// becomes free (given free or written unclaimed by a program without a
+// modem, its claim lapsed) is claimed within kAusgangPause receive steps
+// (Weiterleitungen_Nachsehen), however idle the program is.
 //
 // The user is told once per episode, in a message that does not wait, when
 // the outbox cannot be read, its rows cannot be claimed (a refused update)
@@ -167,11 +172,19 @@ int Weiterleitungen_Einreihen();
 
 // The receive step's look at the outbox, before each message: moves it when
 // a database is open that the last move did not run on (the first step of a
-// run, a database opened after none, a switch of database), and every
-// kAusgangPause calls while rows are left. Cheap otherwise.
+// run, a database opened after none, a switch of database), when this
+// program has come to send or stopped (Weiterleitungsweg_SetSendbereit),
+// every kAusgangPause calls while rows are left, and, while it can send,
+// when a look every kAusgangPause calls finds a row free to it (claimed by
+// none: given free or written by a program without a modem, or by an
+// earlier version; or claimed by a program gone for long). That look goes
+// through the index of the claims (Ausgang_FreieDa): its cost does not grow
+// with the outbox. So a row that becomes free to a program that can send
+// is queued within kAusgangPause calls, whoever freed or wrote it. Cheap
+// otherwise.
 void Weiterleitungen_Nachsehen();
 // Calls of Weiterleitungen_Nachsehen from one move to the next while rows
-// are left.
+// are left, and from one look for free rows to the next.
 inline constexpr int kAusgangPause = 10;
 // Days the keys of a database that is not open are kept. A year and a bit:
 // a site database opened once a year, for its yearly inspection, still finds

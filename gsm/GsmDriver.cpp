@@ -2,9 +2,13 @@
 // start afresh when the modem stops answering.
 #include "gsm/GsmDriver.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include "gsm/Driver.h"
 #include "gsm/DriverInternal.h"
 #include "gsm/GsmLog.h"
+#include "gsm/ModemReply.h"
 #include "gsm/RS232.h"
 #include "gsm/SmsQueue.h"
 #include "platform/Clock.h"
@@ -183,6 +187,30 @@ bool GSM_OpenModem() {
     SIM_StartRun();
     GSM_CmdAT();
     return true;
+}
+
+void GSM_CloseModem() {
+    gsm::Driver &d = gsm::driver();
+    GsmDriverState &Gsm = d.Gsm;
+    if (Gsm.iPendingCmd == GSM_PENDING_CMGS && d.Rs232.bPortOpen) {
+        // The modem may have taken the PDU already: its answer decides
+        // whether the record leaves the queue as sent. Dropped with the
+        // port, it would send the record again after the switch-on.
+        const QDeadlineTimer frist(GSM_CLOSE_WAIT_MS);
+        for (;;) {
+            const ModemReply r = GSM_ClassifyReply(Gsm.sRxText);
+            if (r.ok() || r.error() || frist.hasExpired())
+                break;
+            // The serial events bring the answer; the user's clicks wait.
+            platform::pumpEventsWithoutInput();
+            QThread::msleep(2);
+        }
+        GSM_OnCMGS();
+        if (Gsm.iPendingCmd == GSM_PENDING_CMGS)
+            qCWarning(lcGsm) << "modem switched off before it answered the SMS sent: it stays "
+                                "queued and is sent again once the modem runs";
+    }
+    RS232_Close();
 }
 
 void Modem_Zuruecksetzen() {

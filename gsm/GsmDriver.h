@@ -71,6 +71,18 @@ void GSM_SetServiceNumber(const QString &number);
 // is sent and the result is true.
 bool GSM_OpenModem();
 
+// Closes the modem's port (the modem switched off, the program ending).
+// While an SMS sent is waiting for the modem's answer (its PDU written, the
+// answer not yet handled by a tick), the answer is read first, with the
+// serial events let in, for at most GSM_CLOSE_WAIT_MS, and handled as the
+// tick would: accepted, the record leaves the send queue as sent (its
+// removal in the send queue's file); refused, it stays for its next try.
+// Only when the modem has not answered by then does the record stay queued
+// as it is, to be sent again once the modem runs: the modem keeps no
+// record of what it sent.
+void GSM_CloseModem();
+constexpr int GSM_CLOSE_WAIT_MS = 10000;
+
 // Shows the progress window "Modem wird zurückgesetzt ..." stepping its bar
 // from 0 to 10 (a 150 ms pause and pending events before each step), then hides
 // it. Sends nothing to the modem. The main window calls it before it marks the

@@ -401,7 +401,7 @@ void MainWindow::Form_Unload() {
 
     setTimerEnabled(false);
     if (viewFlags().bModemAktiv)
-        RS232_Close();
+        GSM_CloseModem();
     // The send queue's file that could not be written: a last try, so the
     // next start finds what this run sent and queued.
     GSM_SaveSendQueue();

@@ -355,7 +355,7 @@ void ToolDispatcher::modemOff() {
     Modem_Zuruecksetzen();
     viewFlags().bModemAktiv = false;
     showModemTools(false);
-    RS232_Close();
+    GSM_CloseModem();
 }
 
 void ToolDispatcher::modemSettings(const QString &) {

@@ -47,12 +47,25 @@ bool anspruchSpaltenDa(const QSet<QString> &spalten) {
     return true;
 }
 
+// The index by claim time, through which a program that can send finds the
+// rows free to it without reading the outbox (Ausgang_FreieDa).
+const QString kAnspruchIndex = QStringLiteral("SMS_Ausgang_Beansprucht");
+
+bool anspruchIndexDa(QSqlDatabase db) {
+    QSqlQuery q(db);
+    return SqlAusfuehren(q,
+                         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND "
+                                        "name = ?"),
+                         {kAnspruchIndex}) &&
+           q.next();
+}
+
 }  // namespace
 
 bool Empfang_TabellenVorhanden(QSqlDatabase db) {
     return DB_TabelleVorhanden(db, QStringLiteral("SMS_Empfang")) &&
            DB_TabelleVorhanden(db, QStringLiteral("SMS_Ausgang")) &&
-           anspruchSpaltenDa(ausgangSpalten(db));
+           anspruchSpaltenDa(ausgangSpalten(db)) && anspruchIndexDa(db);
 }
 
 namespace {
@@ -110,6 +123,10 @@ bool Empfang_TabellenAnlegen(QSqlDatabase db) {
                                                    Qt::CaseInsensitive))
             return false;
     }
+    if (!SqlAusfuehren(q, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON SMS_Ausgang "
+                                         "(Beansprucht)")
+                              .arg(kAnspruchIndex)))
+        return false;
     return t.commit();
 }
 
@@ -261,6 +278,24 @@ std::optional<QList<AusgangsSatz>> Ausgang_Beanspruchen(const AusgangsAnspruch &
     if (!t.commit())
         return scheitern(AusgangsSchritt::Beanspruchen);
     return saetze;
+}
+
+std::optional<bool> Ausgang_FreieDa(const QDateTime &verfallen) {
+    // Two looks into the index: a row claimed by none has no claim time
+    // (every write of the outbox sets or clears both columns together, and
+    // an earlier version leaves both empty), one of a program gone for long
+    // an old one.
+    GemerkteAnweisung q(
+        dbMain(),
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM SMS_Ausgang WHERE Beansprucht IS NULL) OR "
+                       "EXISTS (SELECT 1 FROM SMS_Ausgang WHERE Beansprucht < ?)"));
+    bool frei = false;
+    if (!q.laufe({SqlWert(utcText(verfallen))}, [&frei](sqlite3_stmt *s) {
+            frei = sqlite3_column_int(s, 0) != 0;
+            return false;
+        }))
+        return std::nullopt;
+    return frei;
 }
 
 bool Ausgang_Freigeben(const QString &programm, const QList<qint64> &ids) {

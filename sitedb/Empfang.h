@@ -6,11 +6,12 @@
 //   - SMS_Ausgang: forward SMS written together with their message, waiting to
 //     be moved into the send queue, each with the program that claimed it
 //     (Programm: its computer and program folder, "<computer>:<folder>") and
-//     when it claimed it (Beansprucht, UTC, "yyyy-MM-dd HH:mm:ss"). Several
-//     programs may use one site database; a row is moved by the one that
-//     claimed it. Both columns came after the table: an outbox of an earlier
-//     version gets them at the opening. An earlier version, which knows
-//     neither, still writes and moves rows (it leaves them empty).
+//     when it claimed it (Beansprucht, UTC, "yyyy-MM-dd HH:mm:ss"), indexed
+//     by the claim time. Several programs may use one site database; a row
+//     is moved by the one that claimed it. Both columns and the index came
+//     after the table: an outbox of an earlier version gets them at the
+//     opening. An earlier version, which knows neither, still writes and
+//     moves rows (it leaves them empty).
 //   - Datenbankkennung: one row, the database's identity: 16 random hex
 //     digits made once, which the file keeps whatever its name or place (a
 //     copy keeps it too). The forward's key names the database by it.
@@ -29,7 +30,7 @@
 inline constexpr int kEmpfangAufbewahrungMonate = 6;
 
 // Creates the two tables on `db` when they are missing and adds the claim
-// columns to an outbox made without them, in one transaction that takes the
+// columns and their index to an outbox made without them, in one transaction that takes the
 // write lock first (waiting for it as every write does) and looks at the
 // tables and columns under it: programs opening the database at the same
 // moment each find it as the one before left it, and what is missing is
@@ -39,7 +40,8 @@ bool Empfang_TabellenAnlegen(QSqlDatabase db);
 // added: for tests that let another program open the database meanwhile.
 // Empty (the default): nothing.
 void Empfang_SetVorDemSpaltenAnfuegen(std::function<void()> hook);
-// Whether both tables exist on `db`, the outbox with its claim columns.
+// Whether both tables exist on `db`, the outbox with its claim columns and
+// their index.
 bool Empfang_TabellenVorhanden(QSqlDatabase db);
 // Removes the receipts stored before `vor` on `db`; the number removed, -1 on
 // failure.
@@ -101,6 +103,11 @@ std::optional<QList<AusgangsSatz>>
 Ausgang_Beanspruchen(const AusgangsAnspruch &anspruch, const QDateTime &verfallen,
                      const QDateTime &erneuern, AusgangsSchritt *gescheitert = nullptr,
                      AusgangsUmfang umfang = AusgangsUmfang::Frei);
+// Whether the outbox holds a row free to every program that can send: one
+// no program claims, or one whose claim was made before `verfallen`. Looks
+// into the index by claim time only: its cost does not grow with the
+// outbox. None when it cannot be read.
+std::optional<bool> Ausgang_FreieDa(const QDateTime &verfallen);
 // Gives the rows `ids` that `programm` claimed free again (claimed by none,
 // as a row of an earlier version), in one write transaction: a program
 // that cannot send keeps no claim. A row another program holds now stays

@@ -288,6 +288,9 @@ struct Buero {
     QStringList extra;
     // The path it opens the site's database by (empty: the site's own).
     QString datenbank;
+    // Started once the program before it in the list has written this line
+    // (empty: at once); never when that one ends without it.
+    QString startNach;
 };
 
 // Runs the programs side by side, each with modem type 1 on its folder and
@@ -305,18 +308,44 @@ inline std::vector<Lauf> starteNebeneinander(const Anlage &a, const std::vector<
                                           QStringLiteral("1"), jetzt().toString(Qt::ISODate)} +
                               p.extra);
         prozess->setProcessChannelMode(QProcess::MergedChannels);
-        prozess->start();
         prozesse.push_back(std::move(prozess));
     }
+    std::vector<bool> offen(programme.size(), true);  // not started yet
+    // Those started at once, all at one instant.
+    for (size_t i = 0; i < prozesse.size(); ++i) {
+        if (i == 0 || programme[i].startNach.isEmpty()) {
+            offen[i] = false;
+            prozesse[i]->start();
+        }
+    }
     for (size_t i = 0; i < prozesse.size(); ++i)
+        if (!offen[i])
+            laeufe[i].gestartet = prozesse[i]->waitForStarted(30000);
+    const auto starten = [&](size_t i) {
+        offen[i] = false;
+        prozesse[i]->start();
         laeufe[i].gestartet = prozesse[i]->waitForStarted(30000);
+    };
     QDeadlineTimer frist(240000);
     for (;;) {
         bool alleBeendet = true;
         for (size_t i = 0; i < prozesse.size(); ++i) {
+            if (offen[i]) {
+                const Lauf &vorher = laeufe[i - 1];
+                if (vorher.ausgabe.split(QLatin1Char('\n')).contains(programme[i].startNach)) {
+                    starten(i);
+                } else if (vorher.beendet || !vorher.gestartet) {
+                    offen[i] = false;
+                    continue;
+                } else {
+                    alleBeendet = false;
+                    continue;
+                }
+            }
             if (!laeufe[i].gestartet || laeufe[i].beendet)
                 continue;
             programme[i].sim->service(1);
+            laeufe[i].ausgabe += QString::fromUtf8(prozesse[i]->readAll());
             if (prozesse[i]->waitForFinished(1) || prozesse[i]->state() == QProcess::NotRunning)
                 laeufe[i].beendet = true;
             else
@@ -327,13 +356,15 @@ inline std::vector<Lauf> starteNebeneinander(const Anlage &a, const std::vector<
     }
     for (size_t i = 0; i < prozesse.size(); ++i) {
         QProcess &p = *prozesse[i];
+        if (!laeufe[i].gestartet)
+            continue;
         if (!laeufe[i].beendet) {
             p.kill();
             p.waitForFinished(5000);
         }
         laeufe[i].status = p.exitStatus();
         laeufe[i].code = p.exitCode();
-        laeufe[i].ausgabe = QString::fromUtf8(p.readAll());
+        laeufe[i].ausgabe += QString::fromUtf8(p.readAll());
     }
     return laeufe;
 }

@@ -1179,6 +1179,92 @@ TEST(KillCampaign, AProgramWithoutAModemLeavesEveryForwardToTheOneThatSends) {
     }
 }
 
+// Two offices on one site database. The program of office B runs with its
+// modem and has nothing of its own to send; once it has looked at the
+// outbox with its modem running, the program of office A starts without a
+// modem (as with /MODEM=0) and leaves forwards to a program that can send:
+// it gives free the rows it claimed in a run killed before it could queue
+// them, or it stores the messages its last run took from its SIM, writing
+// their forwards claimed by none. B, idle all the while, sends every one
+// of them once, while both run; A's modem sends nothing and the outbox is
+// empty at the end.
+TEST(KillCampaign, AnIdleOfficeSendsWhatAnotherLeavesToIt) {
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(5);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    const Referenz ref = referenz(verschieden);
+    ASSERT_GE(ref.weiterleitungen.size(), 2);
+    const QStringList beansprucht = {QStringLiteral("491717654321,beansprucht 1"),
+                                     QStringLiteral("491717654322,beansprucht 2")};
+    for (const bool freigegeben : {true, false}) {
+        SCOPED_TRACE(freigegeben ? "rows given free" : "forwards written claimed by none");
+        ProzessAnlage a;
+        ASSERT_TRUE(a.ok);
+        QTemporaryDir zweiterOrdner;
+        ASSERT_TRUE(kopiereBaum(a.app.path(), zweiterOrdner.path()));
+        const QString b = zweiterOrdner.path();
+        testsupport::SimModem simB;
+        ASSERT_TRUE(simB.isOpen());
+        simB.setSimPin(QStringLiteral("1234"));
+
+        QStringList erwartet;
+        if (freigegeben) {
+            // A's rows, claimed an hour ago by its run killed since.
+            const QString programmA =
+                QSysInfo::machineHostName() + QLatin1Char(':') +
+                QDir::toNativeSeparators(QFileInfo(a.app.path()).canonicalFilePath());
+            ASSERT_TRUE(a.db.connect());
+            for (const QString &satz : beansprucht)
+                ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(
+                    satz, programmA, testsupport::ausgangsZeit(jetzt().addSecs(-3600))));
+            DB_Schliessen();
+            erwartet = beansprucht;
+        } else {
+            // A's last run took the messages from its SIM into its receive
+            // queue and stored none.
+            a.sim.setSimCapacity(int(verschieden.size()) + 10);
+            for (size_t i = 0; i < verschieden.size(); ++i) {
+                SimSms n = verschieden[i];
+                n.slot = int(i) + 1;
+                a.sim.storeSms(n.slot, n.pdu(), n.gelesen);
+            }
+            const Lauf empfangen = starteNebeneinander(
+                a, {{a.app.path(),
+                     &a.sim,
+                     {QStringLiteral("--hold-decoding"), QStringLiteral("--max-ticks"),
+                      QStringLiteral("300")}}})[0];
+            ASSERT_EQ(empfangen.code, 3) << empfangen.ausgabe.toStdString();
+            ASSERT_TRUE(a.sim.storedIndexes().isEmpty());
+            erwartet = ref.weiterleitungen;
+        }
+        const qsizetype befehleA = a.sim.commands().size();
+
+        const std::vector<Lauf> laeufe = starteNebeneinander(
+            a, {{b,
+                 &simB,
+                 {QStringLiteral("--wait-for-sends"), QString::number(erwartet.size()),
+                  QStringLiteral("--max-ticks"), QStringLiteral("3000")}},
+                {a.app.path(),
+                 &a.sim,
+                 {QStringLiteral("--no-modem"), QStringLiteral("--max-ticks"),
+                  QStringLiteral("3000")},
+                 QString(),
+                 QStringLiteral("BEREIT")}});
+        ASSERT_TRUE(laeufe[1].gestartet) << laeufe[0].ausgabe.toStdString();
+        for (const Lauf &l : laeufe) {
+            ASSERT_TRUE(l.beendet);
+            EXPECT_EQ(l.code, 0) << l.ausgabe.toStdString();
+        }
+        EXPECT_EQ(sortiert(simB.sentPdus()), weiterleitungsPdus(erwartet, 1));
+        EXPECT_EQ(a.sim.commands().size(), befehleA);
+        ASSERT_TRUE(a.db.connect());
+        EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 0);
+        if (!freigegeben) {
+            EXPECT_EQ(bestand(), ref.bestand);
+        }
+        DB_Schliessen();
+    }
+}
+
 // Two programs started at one instant on a database of the earlier version
 // (an outbox without the claim columns), each pausing before it adds a
 // column, as a slow disk or a busy machine would (long enough for the other

@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
+
+#include <optional>
 
 #include "decoding/Nachrichtenempfang.h"
 #include "decoding/Weiterleitungsweg.h"
@@ -806,4 +809,222 @@ TEST(Weiterleitungsweg, RowsThatCannotBeClaimedWaitAndAreToldOnce) {
     EXPECT_EQ(gereiht(), QStringList{kSatz});
     EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 0);
     EXPECT_EQ(ausgangsHinweise(a.ui).size(), 1);
+}
+
+namespace {
+
+// Another program's connection to the database file `pfad`: `text` run
+// there and committed, the connection closed again (used by the test's
+// thread alone).
+bool sqlAnderswo(const QString &pfad, const QString &text) {
+    const QString name = QStringLiteral("anderes Programm");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(pfad);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(text);
+            EXPECT_TRUE(ok) << text.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+// What only one trigger of the move can bring to the send queue.
+enum class Anlass {
+    DatenbankGeoeffnet,  // a database holding rows this program claimed lately
+    ModemLaeuft,         // rows claimed by none, while the modem did not run
+    RestWartet,          // this program's rows left by a full send queue
+    Freigegeben,         // another program gives its row free, writes one claimed by none
+    AnspruchVerfallen,   // another program's claim lapses while this one idles
+};
+
+}  // namespace
+
+// Each trigger of the move brings to the send queue what nothing else
+// would: rows this program claimed in a database it opens, in the first
+// receive step; rows claimed by none once its modem has come to run, in
+// the first step; its rows left by a full send queue, within kAusgangPause
+// steps once the queue has room; rows another program gives free or writes
+// claimed by none (through a connection of its own), and a row whose claim
+// lapses, within kAusgangPause steps, with nothing else happening. A row
+// another program claimed lately is never taken.
+TEST(Weiterleitungsweg, EachTriggerOfTheMoveBringsWhatOnlyItCan) {
+    const QString anderes = QStringLiteral("BUERO-SUED:C:\\Corvane");
+    const QString fremd = QStringLiteral("4939,anderes Programm");
+    const struct {
+        Anlass anlass;
+        const char *name;
+        int schritte;  // receive steps until the rows are queued, at most
+    } faelle[] = {
+        {Anlass::DatenbankGeoeffnet, "a database opened", 1},
+        {Anlass::ModemLaeuft, "the modem has come to run", 1},
+        {Anlass::RestWartet, "rows left by a full send queue", kAusgangPause},
+        {Anlass::Freigegeben, "rows given free or written claimed by none", kAusgangPause},
+        {Anlass::AnspruchVerfallen, "a claim lapsed", kAusgangPause},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        Anlage a;
+        ASSERT_TRUE(a.ok);
+        const QString ich = diesesProgramm(a);
+        const QString jetzt = testsupport::ausgangsZeit(platform::now());
+        MainLoop loop;
+        std::optional<LaufendesModem> modem;
+        if (f.anlass != Anlass::ModemLaeuft)
+            modem.emplace(loop);
+        std::optional<FixtureDb> zweite;
+        QStringList erwartet;
+        QStringList vorher;  // in the send queue before
+
+        // Before the first step: a row another program claimed lately in
+        // every case, and what the case needs then.
+        ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(fremd, anderes, jetzt));
+        if (f.anlass == Anlass::RestWartet) {
+            ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(QStringLiteral("4931,eigen"), ich,
+                                                              jetzt));
+            while (GSM_SendQueueCount() < SMS_QUEUE_CAPACITY)
+                ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,x")));
+            erwartet << QStringLiteral("4931,eigen");
+        } else if (f.anlass == Anlass::Freigegeben) {
+            ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(QStringLiteral("4932,freigegeben"),
+                                                              anderes, jetzt));
+        } else if (f.anlass == Anlass::AnspruchVerfallen) {
+            ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(
+                QStringLiteral("4933,verfaellt"), anderes,
+                testsupport::ausgangsZeit(
+                    platform::now().addDays(-kAnspruchVerfaelltNachTagen).addSecs(60))));
+        }
+        loop.receiveStep();
+        ASSERT_EQ(GSM_SendQueueCount(),
+                  f.anlass == Anlass::RestWartet ? SMS_QUEUE_CAPACITY : 0);
+
+        // Then, with the program idle.
+        switch (f.anlass) {
+        case Anlass::DatenbankGeoeffnet:
+            zweite.emplace(QStringLiteral("V1.0"), FixtureDb::FileOnly);
+            ASSERT_TRUE(zweite->ok());
+            Programm.sDBPath = zweite->path();
+            ASSERT_TRUE(Oeffne_Datenbank(DateiPruefung::Voll));
+            ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(QStringLiteral("4934,dort eigen"),
+                                                              ich, jetzt));
+            erwartet << QStringLiteral("4934,dort eigen");
+            break;
+        case Anlass::ModemLaeuft:
+            ASSERT_TRUE(sqlAnderswo(a.db.path(), QStringLiteral("INSERT INTO SMS_Ausgang (Satz) "
+                                                                "VALUES ('4935,von keinem')")));
+            // Without the modem nothing is taken, however long it waits.
+            for (int i = 0; i < 3 * kAusgangPause; ++i)
+                loop.receiveStep();
+            ASSERT_EQ(GSM_SendQueueCount(), 0);
+            modem.emplace(loop);
+            erwartet << QStringLiteral("4935,von keinem");
+            break;
+        case Anlass::RestWartet:
+            for (int i = 0; i < 3 * kAusgangPause; ++i)
+                loop.receiveStep();
+            ASSERT_EQ(GSM_SendQueueCount(), SMS_QUEUE_CAPACITY);
+            ASSERT_TRUE(GSM_RemoveSendSlot(1));  // sent meanwhile
+            vorher = gereiht();
+            break;
+        case Anlass::Freigegeben:
+            ASSERT_TRUE(sqlAnderswo(a.db.path(),
+                                    QStringLiteral("UPDATE SMS_Ausgang SET Programm = NULL, "
+                                                   "Beansprucht = NULL WHERE Satz = "
+                                                   "'4932,freigegeben'")));
+            ASSERT_TRUE(sqlAnderswo(a.db.path(), QStringLiteral("INSERT INTO SMS_Ausgang (Satz) "
+                                                                "VALUES ('4936,von keinem')")));
+            erwartet << QStringLiteral("4932,freigegeben") << QStringLiteral("4936,von keinem");
+            break;
+        case Anlass::AnspruchVerfallen:
+            a.uhr.advanceSecs(120);
+            erwartet << QStringLiteral("4933,verfaellt");
+            break;
+        }
+
+        int schritte = 0;
+        while (gereiht().size() < vorher.size() + erwartet.size() && schritte < 5 * kAusgangPause) {
+            loop.receiveStep();
+            ++schritte;
+        }
+        EXPECT_EQ(gereiht(), vorher + erwartet);
+        EXPECT_LE(schritte, f.schritte);
+        // Nothing more: the row another program claimed lately stays its.
+        for (int i = 0; i < 3 * kAusgangPause; ++i)
+            loop.receiveStep();
+        EXPECT_EQ(gereiht(), vorher + erwartet);
+        if (f.anlass == Anlass::DatenbankGeoeffnet) {
+            EXPECT_EQ(zweite->count(QStringLiteral("SMS_Ausgang")), 0);
+            DB_Schliessen();
+        } else {
+            EXPECT_EQ(testsupport::ausgangMitAnspruechen(),
+                      QStringList{fremd + QLatin1Char('|') + anderes + QLatin1Char('|') + jetzt});
+        }
+    }
+}
+
+// The modem is switched off in the instant after it took a forward's PDU
+// and answered it, before a tick has handled the answer: while the answer
+// is still on the line, and once it has reached the driver. The forward
+// leaves the send queue as sent, in its file too, and once the modem is
+// switched on again every forward goes out once, none a second time.
+TEST(Weiterleitungsweg, TheModemSwitchedOffRightAfterASendSendsNothingTwice) {
+    const std::vector<SimSms> alle = standardNachrichten();
+    const Referenz ref = referenz({alle[0]});  // two forwarded readings
+    ASSERT_EQ(ref.weiterleitungen.size(), 2);
+    for (const bool aufDerLeitung : {true, false}) {
+        SCOPED_TRACE(aufDerLeitung ? "the answer still on the line"
+                                   : "the answer with the driver, not yet handled");
+        Strecke s;
+        ASSERT_TRUE(s.ok);
+        s.speichere({alle[0]});
+        ASSERT_TRUE(s.einschalten());
+        const auto pduGeschrieben = [] {
+            return gsm::driver().Gsm.iPendingCmd == GSM_PENDING_CMGS;
+        };
+        bool ausgeschaltet = false;
+        const auto ausschalten = [&] {
+            s.loop.setModemActive(false);
+            GSM_CloseModem();
+            ausgeschaltet = true;
+        };
+        if (aufDerLeitung) {
+            // Right after the tick that wrote the PDU: the modem takes it
+            // and answers, and the switch goes off before the answer is read.
+            s.nachDemTick = [&] {
+                if (ausgeschaltet || !pduGeschrieben())
+                    return;
+                // The modem alone, no event of the program meanwhile.
+                const qsizetype vorher = s.sim.submittedPdus().size();
+                const QDeadlineTimer frist(5000);
+                while (s.sim.submittedPdus().size() == vorher && !frist.hasExpired())
+                    s.sim.service(50);
+                ASSERT_GT(s.sim.submittedPdus().size(), vorher);
+                ASSERT_GT(s.sim.bytesSent(), s.empfangen);
+                ausschalten();
+            };
+            ASSERT_TRUE(s.tickeBis([&] { return ausgeschaltet; }));
+        } else {
+            // The tick that wrote the PDU is followed by the modem's answer
+            // (Strecke::tick); the next tick would handle it.
+            ASSERT_TRUE(s.tickeBis(pduGeschrieben));
+            ASSERT_EQ(s.sim.submittedPdus().size(), 1);
+            ASSERT_EQ(s.empfangen, s.sim.bytesSent());
+            ausschalten();
+        }
+        EXPECT_EQ(s.sim.sentPdus().size(), 1);
+        EXPECT_EQ(GSM_SendQueueCount(), 1);
+        GSM_LoadQueues();
+        EXPECT_EQ(GSM_SendQueueCount(), 1);
+
+        // Switched on again: the other forward goes, the first not again.
+        s.nachDemTick = {};
+        ASSERT_TRUE(s.einschalten());
+        ASSERT_TRUE(s.bisAllesErledigt());
+        EXPECT_EQ(sortiert(s.sim.submittedPdus()), weiterleitungsPdus(ref.weiterleitungen, 1));
+        EXPECT_EQ(sortiert(s.sim.sentPdus()), weiterleitungsPdus(ref.weiterleitungen, 1));
+    }
 }

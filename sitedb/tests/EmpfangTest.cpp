@@ -494,3 +494,61 @@ TEST(Empfangstabellen, EinAnspruchBrauchtDieSchreibsperreUndNurWennEtwasFreiIst)
                            "2,fremd|" + kAndere + '|' + testsupport::ausgangsZeit(jetzt),
                            "3,frei|" + kIch + '|' + testsupport::ausgangsZeit(jetzt)}));
 }
+
+// Whether the outbox holds a row free to every program that can send: one
+// claimed by none (the earlier version's row too, or one given back) or
+// one whose claim is older than the limit; not one claimed within the limit
+// (just within it too). Answered through the index of the claim times alone,
+// which an outbox of the earlier version gets at the opening.
+TEST(Empfangstabellen, FreieZeilenFindetEinBlickInDenIndexDerAnsprueche) {
+    testsupport::ScopedFakeUi ui;
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    ASSERT_NO_FATAL_FAILURE(ausgangDerFrueherenVersion());
+    ASSERT_TRUE(Oeffne_Datenbank());
+    const QDateTime verfallen = kJetzt.addDays(-14);
+    const auto zeit = [](const QDateTime &t) { return testsupport::ausgangsZeit(t); };
+
+    testsupport::Anweisungsspur spur;
+    const int haupt = spur.beobachte(dbMain());
+    EXPECT_EQ(Ausgang_FreieDa(verfallen), std::optional<bool>(true));  // the earlier version's
+    const QStringList texte = spur.texte(haupt);
+    ASSERT_EQ(texte.size(), 1) << texte.join('\n').toStdString();
+    QSqlQuery plan(dbMain());
+    ASSERT_TRUE(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + texte[0]));
+    plan.addBindValue(zeit(verfallen));
+    ASSERT_TRUE(plan.exec());
+    QStringList schritte;
+    while (plan.next())
+        if (plan.value(3).toString().contains(QLatin1String("SMS_Ausgang")))
+            schritte << plan.value(3).toString();
+    ASSERT_FALSE(schritte.isEmpty());
+    for (const QString &s : schritte)
+        EXPECT_TRUE(s.startsWith(QLatin1String("SEARCH")) &&
+                    s.contains(QLatin1String("INDEX SMS_Ausgang_Beansprucht")))
+            << s.toStdString();
+
+    const struct {
+        const char *name;
+        QVariant programm;
+        QVariant zeit;
+        bool frei;
+    } faelle[] = {
+        {"claimed by none", QVariant(), QVariant(), true},
+        {"claimed, no time", kAndere, QVariant(), true},
+        {"lapsed", kAndere, zeit(verfallen.addSecs(-1)), true},
+        {"at the limit", kAndere, zeit(verfallen), false},
+        {"lately", kAndere, zeit(kJetzt.addSecs(-5)), false},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(ausfuehren(QStringLiteral("DELETE FROM SMS_Ausgang")));
+        EXPECT_EQ(Ausgang_FreieDa(verfallen), std::optional<bool>(false));
+        // Beside a row claimed lately, which is not free.
+        ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(QStringLiteral("1,des anderen"), kIch,
+                                                          zeit(kJetzt)));
+        ASSERT_TRUE(
+            testsupport::ausgangszeileMitAnspruch(QStringLiteral("2,der Fall"), f.programm, f.zeit));
+        EXPECT_EQ(Ausgang_FreieDa(verfallen), std::optional<bool>(f.frei));
+    }
+}

@@ -10,6 +10,7 @@
 //              [--max-ticks N] [--kill-at NAME:N] [--full-at NAME:N]
 //              [--room-after N] [--kill-after N] [--no-modem]
 //              [--pause-before-alter MS] [--halt-at STEP] [--profile NAME]
+//              [--wait-for-sends N]
 //
 // <now> is the fixed clock, "yyyy-MM-ddTHH:mm:ss".
 // --hold-decoding       the main loop takes no received message
@@ -42,6 +43,10 @@
 //                       "HALT STEP GESPERRT" and waits until a file "weiter"
 //                       appears in the program folder, which it removes
 // --profile NAME        runs with the customer profile NAME (none otherwise)
+// --wait-for-sends N    writes the line "BEREIT" once its modem runs and
+//                       its receive step has looked at the outbox with it,
+//                       and is done only once N SMS have left its send
+//                       queue (sent or given up) besides the rest
 //
 // At its end the run writes the send queue's file when it does not hold the
 // queue, as the program does when it ends.
@@ -179,6 +184,7 @@ int main(int argc, char **argv) {
     int pauseVorAnfuegen = 0;
     QString haltBei;
     QString profil;
+    int sendenBis = 0;
     for (int i = 6; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--hold-decoding"))
@@ -205,6 +211,8 @@ int main(int argc, char **argv) {
             haltBei = args[++i];
         else if (a == QLatin1String("--profile") && i + 1 < args.size())
             profil = args[++i];
+        else if (a == QLatin1String("--wait-for-sends") && i + 1 < args.size())
+            sendenBis = args[++i].toInt();
         else
             return 2;
     }
@@ -290,6 +298,8 @@ int main(int argc, char **argv) {
     int queued = 0;
     int deleted = 0;
     int ruhigeZyklen = 0;
+    int gesendet = 0;
+    bool bereitGesagt = false;
     int ergebnis = 3;
     for (; tick < maxTicks; ++tick) {
         if (vollSeit >= 0) {
@@ -310,6 +320,8 @@ int main(int argc, char **argv) {
 
         loop.modemStep();
         bool aktiv = false;
+        if (GSM_SendQueueCount() < vorherSenden)
+            gesendet += vorherSenden - GSM_SendQueueCount();
         if (GSM_RcvQueueCount() > vorherEmpfang) {
             queued += GSM_RcvQueueCount() - vorherEmpfang;
             aktiv = true;
@@ -325,6 +337,11 @@ int main(int argc, char **argv) {
             loop.receiveStep();
         loop.sendErrorStep();
         loop.refreshStep();
+        if (sendenBis > 0 && !bereitGesagt && modem && GSM_GetModemState() == GSM_MODEM_READY) {
+            std::printf("BEREIT\n");
+            std::fflush(stdout);
+            bereitGesagt = true;
+        }
 
         if (GSM_SendQueueCount() < vorherSenden)
             aktiv = true;
@@ -347,7 +364,8 @@ int main(int argc, char **argv) {
             continue;
         }
         if (!toeten && !halten && ruhigeZyklen >= 3 && GSM_RcvQueueCount() == 0 &&
-            GSM_SendQueueCount() == 0 && flaggedSlots() == 0 && !MainFlags.bNeueDaten) {
+            GSM_SendQueueCount() == 0 && flaggedSlots() == 0 && !MainFlags.bNeueDaten &&
+            gesendet >= sendenBis) {
             ergebnis = 0;
             break;
         }
