@@ -121,12 +121,7 @@ void Dlg_Pgmieren::Load_Takt() {
 }
 
 void Dlg_Pgmieren::zeigeVerschiebung(int sekunden) {
-    m_verschiebung = sekunden != 0 ? sekunden : 7;
-    chkTakt7s->setText(QStringLiteral("+ %1s").arg(m_verschiebung));
-    chkTakt7s->setToolTip(
-        QStringLiteral("Ein- und Ausschaltzeit um %1 Sekunden nach hinten verschieben")
-            .arg(m_verschiebung));
-    chkTakt7s->setChecked(sekunden != 0);
+    m_verschiebung = reiter::zeigeVerschiebung(chkTakt7s, sekunden);
 }
 
 void Dlg_Pgmieren::zeigeDualix() {

@@ -408,12 +408,7 @@ void Dlg_PgmPara::taktFreigeben() {
 }
 
 void Dlg_PgmPara::zeigeVerschiebung(int sekunden) {
-    m_verschiebung = sekunden != 0 ? sekunden : 7;
-    chkTakt7s->setText(QStringLiteral("+ %1s").arg(m_verschiebung));
-    chkTakt7s->setToolTip(
-        QStringLiteral("Ein- und Ausschaltzeit um %1 Sekunden nach hinten verschieben")
-            .arg(m_verschiebung));
-    chkTakt7s->setChecked(sekunden != 0);
+    m_verschiebung = reiter::zeigeVerschiebung(chkTakt7s, sekunden);
 }
 
 bool Dlg_PgmPara::Lese_Messzeiten() {

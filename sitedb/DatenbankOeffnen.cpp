@@ -806,29 +806,6 @@ bool fuegeGeschuetztHinzu(const QString &schritt, bool &flag, const QString &tab
     return true;
 }
 
-// A version step from `von` to `nach`: under the write lock the version is
-// read; where it is no longer `von`, another program has done the step
-// meanwhile and nothing is written. Otherwise `arbeit` adds what is still
-// missing and the version is set, in the one transaction. False when the
-// lock, the version or a statement fails.
-bool versionsschritt(const QString &schritt, const QString &von, const QString &nach,
-                     const std::function<bool(QSqlQuery &)> &arbeit) {
-    halt(schritt, Umbaupunkt::VorDemSchritt);
-    QSqlDatabase db = zielDb();
-    DbSchreibtransaktion t(db);
-    if (!t.ok())
-        return false;
-    halt(schritt, Umbaupunkt::Gesperrt);
-    bool gelesen = false;
-    const QString v = Get_DBVersion(&gelesen);
-    if (!gelesen)
-        return false;
-    if (v != von)
-        return true;
-    QSqlQuery q(db);
-    return arbeit(q) && Set_DBVersion(nach) && t.commit();
-}
-
 // A step of the opening that is no version step (the receive road's
 // tables, the database's identity, the duplicate removal's tables, the
 // table views' indexes): `arbeit` looks under the write lock at what is
@@ -841,6 +818,25 @@ bool unterSperre(const QString &schritt, const std::function<bool(QSqlDatabase)>
         return false;
     halt(schritt, Umbaupunkt::Gesperrt);
     return arbeit(db) && t.commit();
+}
+
+// A version step from `von` to `nach`: under the write lock the version is
+// read; where it is no longer `von`, another program has done the step
+// meanwhile and nothing is written. Otherwise `arbeit` adds what is still
+// missing and the version is set, in the one transaction. False when the
+// lock, the version or a statement fails.
+bool versionsschritt(const QString &schritt, const QString &von, const QString &nach,
+                     const std::function<bool(QSqlQuery &)> &arbeit) {
+    return unterSperre(schritt, [&](QSqlDatabase db) {
+        bool gelesen = false;
+        const QString v = Get_DBVersion(&gelesen);
+        if (!gelesen)
+            return false;
+        if (v != von)
+            return true;
+        QSqlQuery q(db);
+        return arbeit(q) && Set_DBVersion(nach);
+    });
 }
 
 // The statements of DBUpdate_V11a, without the version.

@@ -29,6 +29,15 @@ void spiegeln(QCheckBox *a, QCheckBox *b) {
     QObject::connect(b, &QCheckBox::toggled, a, &QCheckBox::setChecked);
 }
 
+int zeigeVerschiebung(QCheckBox *box, int sekunden) {
+    const int verschiebung = sekunden != 0 ? sekunden : 7;
+    box->setText(QStringLiteral("+ %1s").arg(verschiebung));
+    box->setToolTip(QStringLiteral("Ein- und Ausschaltzeit um %1 Sekunden nach hinten verschieben")
+                        .arg(verschiebung));
+    box->setChecked(sekunden != 0);
+    return verschiebung;
+}
+
 // --- measuring ranges ------------------------------------------------------------
 
 void MessbereichSeite::zeigeDualixWahl(bool moeglich, QLabel *hinweis) {

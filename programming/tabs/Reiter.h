@@ -32,6 +32,11 @@ void zeigeZeiten(QComboBox *const *boxen, int anzahl, const QStringList &zeiten)
 // the same to the other.
 void spiegeln(QCheckBox *a, QCheckBox *b);
 
+// The cycle's shift box ("+ 7s"): a held shift of `sekunden` is shown ticked
+// as "+ Ns"; none (0) leaves it clear at the usual 7 s. Returns the shift the
+// ticked box stands for.
+int zeigeVerschiebung(QCheckBox *box, int sekunden);
+
 // Measuring ranges of both channels and the Dualix add-on's channel preset.
 struct MessbereichSeite {
     QRadioButton *optBereich1[3] = {};  // 1000 mV, 10 V, 200 V
