@@ -182,6 +182,8 @@ std::vector<Schritt> schritte() {
     std::vector<Schritt> s = {
         {"an area node", [](Knotenfenster &f) { f.click("D"); },
          [](Knotenfenster &f) { f.click("E" + QString::number(f.bereich)); }},
+        {"the types node", [](Knotenfenster &f) { f.click("D"); },
+         [](Knotenfenster &f) { f.click("TYP" + QString::number(f.bereich)); }},
         {"an object node", [](Knotenfenster &f) { f.click("D"); }, objekt},
         {"a point node", objekt,
          [](Knotenfenster &f) { f.click("MP" + QString::number(f.punkt)); }},
