@@ -12,11 +12,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <optional>
 #include <QTimer>
 
 #include <set>
 #include <string>
 
+#include "Leseschichten.h"
 #include "TreeFixture.h"
 #include "mainwindow/StatusPanels.h"
 #include "sitedb/Datenbank.h"
@@ -31,29 +33,14 @@ using namespace mainwindow;
 
 namespace {
 
-bool fuehreAus(QSqlDatabase db, const QString &sql) {
-    QSqlQuery q(db);
-    return SqlAusfuehren(q, sql);
-}
-
-// dbMain lets go of the pages it holds: its next statements read them from
-// the file.
-void vergissSeiten() {
-    QSqlDatabase db = dbMain();
-    sqlite3_db_release_memory(schema::nativeHandle(db));
-}
-
 // Three areas of two objects with twelve points each (added in the order
 // of their meter), in a rollback
 // journal; dbMain opened again after the layers that count its waits and
 // fail its reads, the tree built.
 struct Baumlage {
     TreeFixture f;
-    QString altDb = Programm.sDBPath;
     std::vector<qint32> bereiche;
-    std::unique_ptr<testsupport::Schlafzaehler> schlaf;
-    std::unique_ptr<testsupport::SqliteStoerung> schicht;
-    QSqlDatabase fremd;
+    std::optional<Leseschichten> lesen;
 
     // `weitere` areas besides, with long names, each with an object of one
     // point: the areas and their first objects fill pages of their own.
@@ -83,36 +70,11 @@ struct Baumlage {
         }
         // The table's connection would keep the file in WAL mode; the tree
         // reads through dbMain alone.
-        f.w.closeDataSource();
-        schlaf = std::make_unique<testsupport::Schlafzaehler>();
-        schicht = std::make_unique<testsupport::SqliteStoerung>(f.db.path());
-        EXPECT_TRUE(schicht->bereit());
-        EXPECT_TRUE(f.db.connect());
-        QSqlQuery j(dbMain());
-        EXPECT_TRUE(j.exec("PRAGMA journal_mode=DELETE") && j.next() &&
-                    j.value(0).toString() == "delete")
-            << j.value(0).toString().toStdString() << j.lastError().text().toStdString();
-        j.finish();
-        DbFehler fehler;
-        EXPECT_TRUE(f.w.setDataSourceDatabase(f.db.path(), fehler));
-        Programm.sDBPath = f.db.path();
+        lesen.emplace(f);
         f.start();
         f.w.show();
-        fremd = QSqlDatabase::addDatabase("QSQLITE", "fremd");
-        fremd.setDatabaseName(f.db.path());
-        fremd.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-        EXPECT_TRUE(fremd.open());
+        lesen->oeffneFremde();
     }
-    ~Baumlage() {
-        fremd.close();
-        fremd = QSqlDatabase();
-        QSqlDatabase::removeDatabase("fremd");
-        DB_Schliessen();
-        schicht.reset();
-        schlaf.reset();
-        Programm.sDBPath = altDb;
-    }
-
     QString bereich(int i) const { return QStringLiteral("E%1").arg(bereiche[size_t(i)]); }
     // The keys of the area's branch below it, the types node and the signs
     // of content not read included.
@@ -177,10 +139,10 @@ TEST(BaumLesen, AnAreaOpenedUnderAnotherProgramsLockIsReadOnceTheLockIsGone) {
     Baumlage b;
     const QString key = b.bereich(1);
     const std::set<std::string> wahr = b.inhalt(b.bereiche[1]);
-    ASSERT_TRUE(fuehreAus(b.fremd, "BEGIN EXCLUSIVE"));
-    const int vorher = b.schlaf->schlaefe();
+    ASSERT_TRUE(fuehreAus(b.lesen->fremd, "BEGIN EXCLUSIVE"));
+    const int vorher = b.lesen->schlaf->schlaefe();
     b.oeffne(key);
-    EXPECT_EQ(b.schlaf->schlaefe(), vorher) << "the window waited for the lock";
+    EXPECT_EQ(b.lesen->schlaf->schlaefe(), vorher) << "the window waited for the lock";
     // The area says that it was not read, and why; the status bar too.
     EXPECT_TRUE(b.zeichen(key).contains("gesperrt")) << b.zeichen(key).toStdString();
     EXPECT_TRUE(b.status().contains("gesperrt")) << b.status().toStdString();
@@ -193,9 +155,9 @@ TEST(BaumLesen, AnAreaOpenedUnderAnotherProgramsLockIsReadOnceTheLockIsGone) {
     int versuche = 0;
     QObject::connect(treeZustand().nachleseTakt, &QTimer::timeout, [&versuche] { ++versuche; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return versuche >= 2; }, 20000));
-    EXPECT_EQ(b.schlaf->schlaefe(), vorher) << "a try waited for the lock";
+    EXPECT_EQ(b.lesen->schlaf->schlaefe(), vorher) << "a try waited for the lock";
     EXPECT_FALSE(b.zeichen(key).isEmpty());
-    EXPECT_TRUE(fuehreAus(b.fremd, "ROLLBACK"));
+    EXPECT_TRUE(fuehreAus(b.lesen->fremd, "ROLLBACK"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return b.zeichen(key).isEmpty(); }, 20000));
     EXPECT_EQ(b.zweig(key), wahr);
     EXPECT_FALSE(b.status().contains("gesperrt")) << b.status().toStdString();
@@ -220,14 +182,14 @@ TEST(BaumLesen, AnObjectOpenedUnderAnotherProgramsLockIsReadOnceTheLockIsGone) {
         wahr.insert(QStringLiteral("MP%1").arg(q.value(0).toInt()).toStdString());
     q.finish();
     ASSERT_EQ(wahr.size(), 12u);
-    ASSERT_TRUE(fuehreAus(b.fremd, "BEGIN EXCLUSIVE"));
-    const int vorher = b.schlaf->schlaefe();
+    ASSERT_TRUE(fuehreAus(b.lesen->fremd, "BEGIN EXCLUSIVE"));
+    const int vorher = b.lesen->schlaf->schlaefe();
     b.oeffne(key);
-    EXPECT_EQ(b.schlaf->schlaefe(), vorher) << "the window waited for the lock";
+    EXPECT_EQ(b.lesen->schlaf->schlaefe(), vorher) << "the window waited for the lock";
     EXPECT_TRUE(b.zeichen(key).contains("gesperrt")) << b.zeichen(key).toStdString();
     EXPECT_TRUE(b.status().contains("Leitung A")) << b.status().toStdString();
     EXPECT_TRUE(fensterTaktLaeuft());
-    EXPECT_TRUE(fuehreAus(b.fremd, "ROLLBACK"));
+    EXPECT_TRUE(fuehreAus(b.lesen->fremd, "ROLLBACK"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return b.zeichen(key).isEmpty(); }, 20000));
     EXPECT_EQ(b.zweig(key), wahr);
     EXPECT_TRUE(b.f.node(key)->isExpanded());
@@ -251,10 +213,10 @@ TEST(BaumLesen, AnAreaOpenedWhileAReadFailsSaysSoAndF5ReadsItWhole) {
         b.f.w.TreeView1_Build();
         // dbMain reads every page anew.
         vergissSeiten();
-        b.schicht->stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
+        b.lesen->schicht->stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
         b.oeffne(key);
-        gestoert = b.schicht->gescheitert() > 0;
-        b.schicht->aufheben();
+        gestoert = b.lesen->schicht->gescheitert() > 0;
+        b.lesen->schicht->aufheben();
         const QString zeichen = b.zeichen(key);
         if (zeichen.isEmpty()) {
             EXPECT_FALSE(gestoert) << "a refused read not told";
@@ -298,10 +260,10 @@ TEST(BaumLesen, TheAreasReadAgainWhileAReadFailsSaySo) {
         vergissSeiten();
         while (b.f.node("D")->childCount() > 0)
             b.f.tree().remove(b.f.node("D")->child(0));
-        b.schicht->stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
+        b.lesen->schicht->stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
         b.f.w.fillAreas();
-        gestoert = b.schicht->gescheitert() > 0;
-        b.schicht->aufheben();
+        gestoert = b.lesen->schicht->gescheitert() > 0;
+        b.lesen->schicht->aufheben();
         if (b.zeichen("D").isEmpty()) {
             EXPECT_FALSE(gestoert) << "a refused read not told";
             EXPECT_EQ(b.zweig("D"), wahr);

@@ -12,10 +12,12 @@
 #include <QDir>
 #include <QSqlQuery>
 #include <QTest>
+#include <optional>
 #include <QTimer>
 
 #include <memory>
 
+#include "Leseschichten.h"
 #include "TreeFixture.h"
 #include "chart/Chart.h"
 #include "chart/ChartDaten.h"
@@ -38,30 +40,15 @@ using namespace mainwindow;
 
 namespace {
 
-bool fuehreAus(QSqlDatabase db, const QString &sql) {
-    QSqlQuery q(db);
-    return SqlAusfuehren(q, sql);
-}
-
-// dbMain lets go of the pages it holds: its next statements read them from
-// the file.
-void vergissSeiten() {
-    QSqlDatabase db = dbMain();
-    sqlite3_db_release_memory(schema::nativeHandle(db));
-}
-
 // A point with 1500 values and a sensor with 1000 readings, in a rollback
 // journal; dbMain opened again after the layers that count its waits and
 // fail its reads; the real chart on the shown window.
 struct Grafiklage {
     testsupport::ScopedNow jetzt{QDateTime(QDate(2026, 12, 13), QTime(15, 20), Qt::UTC)};
     TreeFixture f;
-    QString altDb = Programm.sDBPath;
     qint32 e = 0, so = 0, mp = 0, vl = 0;
-    std::unique_ptr<testsupport::Schlafzaehler> schlaf;
-    std::unique_ptr<testsupport::SqliteStoerung> schicht;
+    std::optional<Leseschichten> lesen;
     std::unique_ptr<Chart> grafik;
-    QSqlDatabase fremd;
 
     Grafiklage() {
         e = f.db.addBereich("Nord");
@@ -86,18 +73,7 @@ struct Grafiklage {
                 "minutes'), "
                 "-1.1 + 0.01 * (i % 5) FROM n")
                 .arg(vl)));
-        f.w.closeDataSource();
-        schlaf = std::make_unique<testsupport::Schlafzaehler>();
-        schicht = std::make_unique<testsupport::SqliteStoerung>(f.db.path());
-        EXPECT_TRUE(schicht->bereit());
-        EXPECT_TRUE(f.db.connect());
-        QSqlQuery j(dbMain());
-        EXPECT_TRUE(j.exec("PRAGMA journal_mode=DELETE") && j.next() &&
-                    j.value(0).toString() == "delete");
-        j.finish();
-        DbFehler fehler;
-        EXPECT_TRUE(f.w.setDataSourceDatabase(f.db.path(), fehler));
-        Programm.sDBPath = f.db.path();
+        lesen.emplace(f);
         f.start();
         f.expand(QString("E%1").arg(e));
         f.expand(QString("SO%1").arg(so));
@@ -106,21 +82,11 @@ struct Grafiklage {
         f.w.show();
         f.w.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&f.w));
-        fremd = QSqlDatabase::addDatabase("QSQLITE", "fremd");
-        fremd.setDatabaseName(f.db.path());
-        fremd.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-        EXPECT_TRUE(fremd.open());
+        lesen->oeffneFremde();
     }
     ~Grafiklage() {
         f.w.setChart(&f.chart);
         grafik.reset();
-        fremd.close();
-        fremd = QSqlDatabase();
-        QSqlDatabase::removeDatabase("fremd");
-        DB_Schliessen();
-        schicht.reset();
-        schlaf.reset();
-        Programm.sDBPath = altDb;
     }
 
     // The node chosen as the user clicks it, its view allowing a chart.
@@ -141,7 +107,7 @@ struct Grafiklage {
     QString status() const { return f.w.statusPanels().text(QStringLiteral("Help")); }
     // The values the chart must show, counted here.
     int werte(const char *tabelle, const char *spalte, qint32 id) {
-        QSqlQuery q(fremd);
+        QSqlQuery q(lesen->fremd);
         return q.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3")
                           .arg(tabelle, spalte)
                           .arg(id)) &&
@@ -181,10 +147,10 @@ TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsIts
         ASSERT_EQ(g.f.w.engine().state().GridTyp == 8, !fall.sensor);
 
         // Waited for until the lock goes.
-        ASSERT_TRUE(fuehreAus(g.fremd, "BEGIN EXCLUSIVE"));
-        const int vorher = g.schlaf->schlaefe();
+        ASSERT_TRUE(fuehreAus(g.lesen->fremd, "BEGIN EXCLUSIVE"));
+        const int vorher = g.lesen->schlaf->schlaefe();
         g.werkzeug("tlViewGraphic");
-        EXPECT_EQ(g.schlaf->schlaefe(), vorher) << "the window waited for the lock";
+        EXPECT_EQ(g.lesen->schlaf->schlaefe(), vorher) << "the window waited for the lock";
         EXPECT_TRUE(g.grafik->wartet());
         EXPECT_TRUE(g.f.w.picGraphic()->isVisible());
         EXPECT_TRUE(g.status().contains("gesperrt")) << g.status().toStdString();
@@ -192,8 +158,8 @@ TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsIts
         EXPECT_TRUE(g.grafik->wartet());
         if (!fall.sensor)
             testsupport::saveWidgetPng(&g.f.w, QStringLiteral("mainwindow-chart-waits-for-lock"));
-        EXPECT_EQ(g.schlaf->schlaefe(), vorher) << "a try waited for the lock";
-        ASSERT_TRUE(fuehreAus(g.fremd, "ROLLBACK"));
+        EXPECT_EQ(g.lesen->schlaf->schlaefe(), vorher) << "a try waited for the lock";
+        ASSERT_TRUE(fuehreAus(g.lesen->fremd, "ROLLBACK"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !g.grafik->wartet(); }, 20000));
         EXPECT_FALSE(g.grafik->ladefehler().vorhanden());
         EXPECT_EQ(chartDaten().ChartAnzahl, wahr);
@@ -201,16 +167,16 @@ TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsIts
         EXPECT_FALSE(g.status().contains("gesperrt")) << g.status().toStdString();
 
         // The table back from the chart.
-        ASSERT_TRUE(fuehreAus(g.fremd, "BEGIN EXCLUSIVE"));
+        ASSERT_TRUE(fuehreAus(g.lesen->fremd, "BEGIN EXCLUSIVE"));
         g.zurTabelle();
-        EXPECT_EQ(g.schlaf->schlaefe(), vorher) << "the table back waited for the lock";
+        EXPECT_EQ(g.lesen->schlaf->schlaefe(), vorher) << "the table back waited for the lock";
         EXPECT_TRUE(g.f.w.Grid1()->isVisible());
         EXPECT_FALSE(g.f.w.picGraphic()->isVisible());
-        ASSERT_TRUE(fuehreAus(g.fremd, "ROLLBACK"));
+        ASSERT_TRUE(fuehreAus(g.lesen->fremd, "ROLLBACK"));
 
         // Esc ends the wait: the values stay not read, which the chart
         // says; F5 reads them.
-        ASSERT_TRUE(fuehreAus(g.fremd, "BEGIN EXCLUSIVE"));
+        ASSERT_TRUE(fuehreAus(g.lesen->fremd, "BEGIN EXCLUSIVE"));
         g.werkzeug("tlViewGraphic");
         ASSERT_TRUE(g.grafik->wartet());
         g.taste(Qt::Key_Escape);
@@ -222,19 +188,19 @@ TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsIts
             g.f.w.statusPanels().text("Help").contains(QDir::toNativeSeparators(g.f.db.path())));
         if (!fall.sensor)
             testsupport::saveWidgetPng(&g.f.w, QStringLiteral("mainwindow-chart-not-read"));
-        ASSERT_TRUE(fuehreAus(g.fremd, "ROLLBACK"));
+        ASSERT_TRUE(fuehreAus(g.lesen->fremd, "ROLLBACK"));
         g.taste(Qt::Key_F5);
         EXPECT_FALSE(g.grafik->ladefehler().vorhanden());
         EXPECT_EQ(chartDaten().ChartAnzahl, wahr);
 
         // Another view ends the wait.
         g.zurTabelle();
-        ASSERT_TRUE(fuehreAus(g.fremd, "BEGIN EXCLUSIVE"));
+        ASSERT_TRUE(fuehreAus(g.lesen->fremd, "BEGIN EXCLUSIVE"));
         g.werkzeug("tlViewGraphic");
         ASSERT_TRUE(g.grafik->wartet());
         g.waehle(QString("D"));
         EXPECT_FALSE(g.grafik->wartet());
-        ASSERT_TRUE(fuehreAus(g.fremd, "ROLLBACK"));
+        ASSERT_TRUE(fuehreAus(g.lesen->fremd, "ROLLBACK"));
         EXPECT_TRUE(g.f.ui.messages().empty()) << g.f.ui.messageTexts().join('|').toStdString();
     }
 }
@@ -265,10 +231,10 @@ TEST(GrafikLesen, AChartWhoseLoadFailsSaysSoAndF5ReadsItWhole) {
             // dbMain reads every page anew. The
             // chart is started again from its load, as the tool starts it.
             vergissSeiten();
-            g.schicht->stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
+            g.lesen->schicht->stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
             g.f.w.ViewGraphic();
-            gestoert = g.schicht->gescheitert() > 0;
-            g.schicht->aufheben();
+            gestoert = g.lesen->schicht->gescheitert() > 0;
+            g.lesen->schicht->aufheben();
             // (A refused read may be the table's, on its own connection.)
             if (!g.grafik->ladefehler().vorhanden()) {
                 EXPECT_EQ(chartDaten().ChartAnzahl, wahr);
