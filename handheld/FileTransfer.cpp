@@ -136,6 +136,16 @@ QString writeFailure(platform::Schreibfehler fehler, const QString &path) {
     return fehler.meldung();
 }
 
+QString notWritten(const QString &grund, const QString &device) {
+    return grund + QStringLiteral(" Die Datei wurde nicht gesendet; eine Datei dieses Namens auf "
+                                  "der %1 bleibt unverändert.")
+                       .arg(device);
+}
+
+QString notTriedUnread() {
+    return QStringLiteral("Nicht gesendet: Die Datenbank kann nicht gelesen werden.");
+}
+
 QString incompleteFile(qint64 got, qint64 expected) {
     return QStringLiteral("Die Datei ist %1 statt %2 Bytes lang.")
         .arg(got)

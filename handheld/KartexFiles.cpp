@@ -381,8 +381,12 @@ bool KartexFiles::sendOne(const SendEntry &e, SendTab tab, int filter, const QSt
         mask ? exchange::Export_Maske(e.objectId, file, filter, &hinweise)
              : exchange::Export_Messdatei(e.objectId, file, seriesFileDate(e), e.title, e.seriesId,
                                           0, exchange::Messdateiinhalt::Messreihe, &hinweise);
-    if (!written)
-        return true;  // the writer told the user
+    if (!written) {
+        m_failed << FailedFile{name, notWritten(hinweise.grund, kDevice)};
+        if (hinweise.datenbank)
+            m_notTried = notTriedUnread();
+        return true;
+    }
     platform::progress().setText(QStringLiteral("Übertrage : ") + name);
     QTemporaryDir copies(dir + QStringLiteral("/kopien-XXXXXX"));
     bool goOn = true;
@@ -398,20 +402,23 @@ void KartexFiles::sendFiles(const std::vector<SendEntry> &entries, SendTab tab, 
     const MainTimerOff timerOff;
     m_failed.clear();
     m_cutOff = false;
+    m_notTried.clear();
     m_link.sDevicePath = tab == SendTab::Vergleiche ? QStringLiteral("C:\\OVIN\\ALT")
                                                     : QStringLiteral("C:\\OVIN\\NEU");
     if (!setFolder(m_link.sDevicePath) || !typeMapDeleted())
         return;
     QTemporaryDir tmp;
     for (const SendEntry &e : entries) {
-        if (m_cutOff) {
-            // The device is gone: the files after the one it broke off are
-            // told as not sent.
+        if (m_cutOff)
+            m_notTried =
+                QStringLiteral("Nicht gesendet: Die Verbindung zur Kartex ist unterbrochen.");
+        if (!m_notTried.isEmpty()) {
+            // The device is gone, or the database cannot be read: the files
+            // after the one the run ended at are told as not sent.
             if (isKartexFileName(e.file, true))
-                m_failed << FailedFile{
-                    e.file + (tab == SendTab::Masken ? QStringLiteral(".BEZ")
-                                                     : QStringLiteral(".OVD")),
-                    QStringLiteral("Nicht gesendet: Die Verbindung zur Kartex ist unterbrochen.")};
+                m_failed << FailedFile{e.file + (tab == SendTab::Masken ? QStringLiteral(".BEZ")
+                                                                        : QStringLiteral(".OVD")),
+                                       m_notTried};
             continue;
         }
         if (!checkKartexFile(e, true, QString::fromLatin1(kTitle)))

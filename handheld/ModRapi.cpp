@@ -70,8 +70,10 @@ int ModRapi::Rapi_CopyFromDevice(const QString &devicePath, const QString &pcPat
     return -1;
 }
 
-QString rapiErrorText(quint32 code) {
+QString rapiErrorText(quint32 code, const QString &folder) {
     switch (code) {
+    case CE_ERROR_PATH_NOT_FOUND:
+        return QStringLiteral("Der Ordner \"%1\" fehlt auf der Kartex2.").arg(folder);
     case CE_ERROR_FILE_EXISTS:
         return QStringLiteral("Auf der Kartex2 gibt es bereits eine Datei mit diesem Namen.");
     case CE_ERROR_INVALID_PARAMETER:

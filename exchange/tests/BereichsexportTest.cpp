@@ -437,8 +437,10 @@ TEST_F(BereichsexportTest, DatabaseTheExportCannotOpenIsToldWithItsReason) {
     EXPECT_EQ(ui.messages()[0].text,
               QStringLiteral("Die Datei\r\n") + QDir::toNativeSeparators(pfad) +
                   QStringLiteral("\r\nkann nicht geschrieben werden:\r\nDie Datenbank kann nicht "
-                                 "gelesen werden.\r\nEine Datei der Datenbank lässt sich nicht "
-                                 "öffnen: es sind zu viele Dateien geöffnet."));
+                                 "gelesen werden. Eine Datei der Datenbank lässt sich nicht "
+                                 "öffnen: es sind zu viele Dateien geöffnet. (Datenbank: ") +
+                  QDir::toNativeSeparators(f.db.path()) +
+                  QStringLiteral(")\r\n\r\nEine Datei dieses Namens bleibt unverändert."));
 }
 
 // The program killed with the written values marked and the marks not yet

@@ -115,7 +115,7 @@ TEST(ModRapi, CopyToTheDeviceSaysWhatWentWrongAndLeavesNoPart) {
             t.rapi.Rapi_CopyToDevice(t.f.rcv(QStringLiteral("a.ovd")), kNeu + "a.ovd", &error))
             << r.name;
         EXPECT_EQ(error, r.error) << r.name;
-        EXPECT_EQ(rapiErrorText(error), r.text) << r.name;
+        EXPECT_EQ(rapiErrorText(error, QStringLiteral("Program Files\\Wegmate\\Neu")), r.text) << r.name;
         EXPECT_TRUE(t.ui.messages().empty()) << "the caller tells: " << r.name;
         const QString dev = t.f.kartex2(r.device == "old" ? "Program Files/Wegmate/Neu/A.OVD"
                                                           : "Program Files/Wegmate/Neu/a.ovd");

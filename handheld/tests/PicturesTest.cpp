@@ -275,7 +275,7 @@ TEST(HandheldPictures, TheMessagesOfADeviceThatRefusesOrOfAFullDisk) {
         reportFailedFiles({{QStringLiteral("NORD.ovd"),
                             QStringLiteral("Die Datei \"Program Files\\Wegmate\\Neu\\NORD.ovd\" "
                                            "konnte nicht auf die Kartex2 geschrieben werden. ") +
-                                rapiErrorText(CE_ERROR_DISK_FULL)}},
+                                rapiErrorText(CE_ERROR_DISK_FULL, QStringLiteral("Program Files\\Wegmate\\Neu"))}},
                           Run::Send, QStringLiteral("Kartex2"));
         ASSERT_EQ(ui.messages().size(), 1u);
         picture(ui.messages()[0], nullptr, QStringLiteral("handheld-kartex2-voll"), true);
