@@ -10,12 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "MessdateiFixture.h"
@@ -27,10 +26,10 @@
 #include "exchange/Tankaustausch.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
-#include "sitedb/Schema.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/FremdeSperre.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/Schlafzaehler.h"
 #include "testsupport/SqliteStoerung.h"
@@ -132,43 +131,16 @@ protected:
         fenster.seriesViewShown = true;
     }
     void TearDown() override {
-        if (fremd.isOpen())
-            fremd.close();
-        fremd = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("fremd"));
         Programm.sAppPath = appPfad;
         exchangeState().reset(QDate::currentDate());
     }
 
-    // dbMain on the fixture's file again in the rollback journal, where
-    // another program's write locks readers out; its connection (and so an
-    // export's own) waits `wartezeitMs` for a lock.
-    void imRollbackJournal(int wartezeitMs) {
-        DB_Schliessen();
-        QSqlDatabase db = QSqlDatabase::database(kDbMainName, false);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(wartezeitMs));
-        db.setDatabaseName(f.db.path());
-        ASSERT_TRUE(db.open());
-        ASSERT_TRUE(schema::configureConnection(db, false));
-        QSqlQuery j(db);
-        ASSERT_TRUE(j.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && j.next());
-        ASSERT_EQ(j.value(0).toString(), QStringLiteral("delete"));
-    }
-    // The other program takes the file for itself.
     void sperre() {
-        if (!fremd.isOpen()) {
-            fremd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fremd"));
-            fremd.setDatabaseName(f.db.path());
-            fremd.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-            ASSERT_TRUE(fremd.open());
-        }
-        QSqlQuery q(fremd);
-        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << q.lastError().text().toStdString();
+        if (!fremd)
+            fremd = std::make_unique<testsupport::FremdeSperre>(f.db.path());
+        fremd->sperre();
     }
-    void gibFrei() {
-        QSqlQuery q(fremd);
-        EXPECT_TRUE(q.exec(QStringLiteral("ROLLBACK")));
-    }
+    void gibFrei() { fremd->gibFrei(); }
 
     // What a refused export must leave: the file before, alone in its
     // folder, and one message naming it, the operation and `ursache`.
@@ -220,39 +192,15 @@ protected:
     testsupport::ScopedFakeUi ui;
     testsupport::FakeProgress fortschritt;
     testsupport::ScopedFakeMainServices fenster;
-    QSqlDatabase fremd;
+    std::unique_ptr<testsupport::FremdeSperre> fremd;
     QString appPfad;
     const QByteArray alt = "V3.4\r\nbisherige Datei\r\n";
-};
-
-// The window's timer during an export: counts its ticks while SQLite's wait
-// for the lock runs (a sleep of the export's thread counted since the last
-// tick), and once it counted `bisFrei` such ticks, gives the lock back.
-struct Fenstertimer {
-    QTimer takt;
-    int waehrendWarten = 0;
-    int vorher;
-
-    Fenstertimer(const testsupport::Schlafzaehler &schlaf, int bisFrei,
-                 const std::function<void()> &gibFrei)
-        : vorher(schlaf.schlaefe()) {
-        takt.setInterval(1);
-        QObject::connect(&takt, &QTimer::timeout, [&, bisFrei, gibFrei] {
-            const int jetzt = schlaf.schlaefe();
-            if (jetzt == vorher)
-                return;
-            vorher = jetzt;
-            if (++waehrendWarten == bisFrei && gibFrei)
-                gibFrei();
-        });
-        takt.start();
-    }
 };
 
 }  // namespace
 
 TEST_F(ExportLesefehler, ALockThatLastsWritesNoFileAndSaysSoWhileTheWindowRuns) {
-    imRollbackJournal(300);
+    testsupport::imRollbackJournal(f.db.path(), 300);
     int n = 0;
     for (const Export &e : exporte(ui, fenster.sel)) {
         SCOPED_TRACE(e.name);
@@ -260,7 +208,7 @@ TEST_F(ExportLesefehler, ALockThatLastsWritesNoFileAndSaysSoWhileTheWindowRuns) 
         sperre();
         ui.clear();
         fenster.calls.clear();
-        const Fenstertimer timer(schlaf, 0, {});
+        const testsupport::Fenstertimer timer(schlaf);
         e.schreibe(f, pfad);
         gibFrei();
         EXPECT_GT(timer.waehrendWarten, 0) << "the window's timer did not run while the export waited";
@@ -276,14 +224,14 @@ TEST_F(ExportLesefehler, ALockThatLastsWritesNoFileAndSaysSoWhileTheWindowRuns) 
 }
 
 TEST_F(ExportLesefehler, ALockGivenBackDuringTheWaitWritesTheWholeFile) {
-    imRollbackJournal(5000);
+    testsupport::imRollbackJournal(f.db.path(), 5000);
     int n = 0;
     for (const Export &e : exporte(ui, fenster.sel)) {
         SCOPED_TRACE(e.name);
         const QString pfad = ziel(e, ++n);
         sperre();
         ui.clear();
-        const Fenstertimer timer(schlaf, 3, [this] { gibFrei(); });
+        const testsupport::Fenstertimer timer(schlaf, 3, [this] { gibFrei(); });
         e.schreibe(f, pfad);
         EXPECT_GE(timer.waehrendWarten, 3) << "the export did not wait for the lock";
         pruefeGanz(e, pfad);
