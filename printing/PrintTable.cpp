@@ -11,8 +11,10 @@
 #include <QScrollArea>
 
 #include "dialogs/Listen.h"
+#include "exchange/Exportlauf.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/Vb.h"
+#include "platform/ui/Ui.h"
 #include "platform/ui/WidgetUtils.h"
 #include "printing/PlotReport.h"
 #include "printing/PreviewWidget.h"
@@ -397,13 +399,28 @@ void PrintTable::render() {
     sPrintFont = QStringLiteral("Arial");
     MainServices *main = mainServices();
     m_rows = main ? Lies_ReportRows(main->shownQuery()) : ReportRows();
+    btnPrint[0]->setEnabled(true);
     ReportBuilder *builder = on(printState().bPrintTable) ? m_table : m_plot;
-    if (builder) {
+    if (m_rows.fehler.vorhanden()) {
+        nichtGelesen(m_rows.fehler);
+    } else if (builder) {
         builder->build(*this);
     } else {
         iPrintPages = static_cast<qint16>(m_doc.pageCount());
         zeigeSeite(1);
     }
+}
+
+void PrintTable::nichtGelesen(const DbFehler &fehler) {
+    // Nothing to print: an empty page is no report of rows not read.
+    btnPrint[0]->setEnabled(false);
+    iPrintPages = 0;
+    zeigeSeite(1);
+    platform::ui().msgBox(
+        QStringLiteral("Der Bericht kann nicht erstellt werden:\r\n") +
+            exchange::Datenbank_Lesefehler(fehler, EigeneVerbindung::vonDbMain().pfad()) +
+            QStringLiteral("\r\n\r\nEine Änderung der Optionen liest die Zeilen neu."),
+        platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Drucken"));
 }
 
 void PrintTable::closeAndRender() {
