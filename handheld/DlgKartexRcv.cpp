@@ -20,6 +20,7 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
+#include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Selection.h"
@@ -566,7 +567,8 @@ void Dlg_KartexRcv::cboEigentuemer_Click() {
         addSendRows(*entries, tab);
     else
         platform::ui().msgBox(QStringLiteral("Die Masken und Messreihen des Bereichs können nicht "
-                                             "aus der Datenbank gelesen werden."),
+                                             "aus der Datenbank gelesen werden.\r\n") +
+                                  DB_LetzterFehler().meldung(),
                               platform::MB_OK | platform::MB_ICONEXCLAMATION,
                               QString::fromLatin1(KartexFiles::kTitle));
     lvwKartex->clearSelection();

@@ -412,15 +412,22 @@ void PrintTable::render() {
 }
 
 void PrintTable::nichtGelesen(const DbFehler &fehler) {
-    // Nothing to print: an empty page is no report of rows not read.
+    const QString grund =
+        exchange::Datenbank_Lesefehler(fehler, EigeneVerbindung::vonDbMain().pfad());
+    // Nothing to print; the page says what is missing rather than standing
+    // empty.
     btnPrint[0]->setEnabled(false);
+    m_doc.setFont(sPrintFont, 12);
+    m_doc.setAlign(Align::Left, false, false, false);
+    m_doc.textInBox(200, 250, 2700, 600,
+                    QStringLiteral("Nicht gelesen: der Bericht ist nicht erstellt. ") + grund);
     iPrintPages = 0;
     zeigeSeite(1);
-    platform::ui().msgBox(
-        QStringLiteral("Der Bericht kann nicht erstellt werden:\r\n") +
-            exchange::Datenbank_Lesefehler(fehler, EigeneVerbindung::vonDbMain().pfad()) +
-            QStringLiteral("\r\n\r\nEine Änderung der Optionen liest die Zeilen neu."),
-        platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Drucken"));
+    platform::ui().msgBox(QStringLiteral("Der Bericht kann nicht erstellt werden:\r\n") + grund +
+                              QStringLiteral("\r\n\r\nEine Änderung der Optionen liest die "
+                                             "Zeilen neu."),
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                          QStringLiteral("Drucken"));
 }
 
 void PrintTable::closeAndRender() {

@@ -20,6 +20,7 @@
 
 #include <memory>
 
+#include "exchange/Exportlauf.h"
 #include "handheld/DlgKartexRcv.h"
 #include "handheld/FileTransfer.h"
 #include "handheld/HandheldState.h"
@@ -297,5 +298,43 @@ TEST(HandheldPictures, TheMessagesOfADeviceThatRefusesOrOfAFullDisk) {
         EXPECT_TRUE(d.ui.last().text.contains(QStringLiteral("Der Datenträger ist voll")));
         picture(d.ui.messages()[0], d.dlg, QStringLiteral("handheld-empfang-datentraeger-voll"),
                 true);
+    }
+}
+
+// What a send and an export tell when the database cannot be read (another
+// office holds it) or the device misses its folder.
+TEST(HandheldPictures, TheMessagesOfAFileTheDatabaseDidNotGive) {
+    if (!onTheScreenOfThePictures())
+        return;
+    testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    const DbFehler sperre = DB_Fehler(5 /* SQLITE_BUSY */, QStringLiteral("database is locked"));
+    const QString datenbank = QStringLiteral("/srv/kks/Buero Nord/Datenbank/corvane.mdb");
+    const QString grund = exchange::Datenbank_Lesefehler(sperre, datenbank);
+    {
+        testsupport::ScopedFakeUi ui;
+        reportFailedFiles({{QStringLiteral("NORD.ovd"), notWritten(grund, QStringLiteral("Kartex2"))},
+                           {QStringLiteral("SUED.ovd"), notTriedUnread()}},
+                          Run::Send, QStringLiteral("Kartex2"));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        picture(ui.messages()[0], nullptr, QStringLiteral("handheld-senden-datenbank-gesperrt"),
+                true);
+    }
+    {
+        testsupport::ScopedFakeUi ui;
+        reportFailedFiles(
+            {{QStringLiteral("NORD.ovd"),
+              QStringLiteral("Die Datei \"Programme\\Wegmate\\Neu\\NORD.ovd\" konnte nicht auf die "
+                             "Kartex2 geschrieben werden. ") +
+                  rapiErrorText(CE_ERROR_PATH_NOT_FOUND, QStringLiteral("Programme\\Wegmate\\Neu"))}},
+            Run::Send, QStringLiteral("Kartex2"));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        picture(ui.messages()[0], nullptr, QStringLiteral("handheld-kartex2-ordner-fehlt"), true);
+    }
+    {
+        testsupport::UiCall box;
+        box.text = exchange::Exportlesefehler(QStringLiteral("/home/kks/Kartex/LTG2.OVD"), grund);
+        box.style = platform::MB_OK | platform::MB_ICONEXCLAMATION;
+        box.title = QStringLiteral("Messdatei-Export");
+        picture(box, nullptr, QStringLiteral("objekt-export-datenbank-gesperrt"), true);
     }
 }

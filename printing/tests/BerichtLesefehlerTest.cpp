@@ -13,13 +13,16 @@
 #include <QPushButton>
 #include <QSqlQuery>
 
+#include "platform/ui/QtUi.h"
 #include "printing/PlotReport.h"
 #include "printing/TableReport.h"
 #include "printing/tests/OpenWindow.h"
 #include "printing/tests/PipeFixture.h"
 #include "sitedb/Schema.h"
+#include "testsupport/Artifacts.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FremdeSperre.h"
+#include "testsupport/ModalBox.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/SqliteStoerung.h"
 
@@ -112,6 +115,15 @@ TEST_P(BerichtLesefehler, UnderAnotherProgramsLockNoReportIsMade) {
     fremd.sperre();
     neu(w);
     pruefeNichtGemacht(w, QStringLiteral("Die Datenbank ist gesperrt"));
+    // The box as the program shows it, and the window behind it.
+    const QString name = GetParam() == 0 ? QStringLiteral("leitungsprofil-nicht-gelesen")
+                                         : QStringLiteral("messprotokoll-nicht-gelesen");
+    testsupport::BeiMeldung bei([&](QMessageBox *box) {
+        testsupport::saveWidgetPng(box, name + QStringLiteral("-meldung"));
+        box->accept();
+    });
+    platform::QtUi(w).msgBox(ui.messages()[0].text, ui.messages()[0].style, ui.messages()[0].title);
+    testsupport::saveWidgetPng(w, name);
     fremd.gibFrei();
     neu(w);
     pruefeGanz(w);
