@@ -172,8 +172,8 @@ bool Exportlauf::objekte(qint32 bereichId, std::vector<Objekt> *liste) {
         return fehlschlag(q);
     while (q.next()) {
         const auto w = zeilenwerte(q, 2, Objektfelder().size());
-        liste->push_back({q.value(0).toInt(), q.value(1).toInt(),
-                          Datenzeile(Objektfelder(), w.data())});
+        liste->push_back(
+            {q.value(0).toInt(), q.value(1).toInt(), Datenzeile(Objektfelder(), w.data())});
     }
     return !q.lastError().isValid() || fehlschlag(q);
 }

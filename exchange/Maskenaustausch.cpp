@@ -120,9 +120,9 @@ Schritt Maskenlauf::lesen(const QString &pfad, Zeilenleser &leser, Fortschritt &
         *fehler = leser.fehler();
         return Schritt::Fehler;
     }
-    const Schritt s = Update_SchutzobjektKopf(m_objekt, pfad,
-                                              kopf.zeile2 + QStringLiteral(", ") + kopf.zeile3,
-                                              Lies_Kurzkriterium(kopf.zeile5), fehler);
+    const Schritt s =
+        Update_SchutzobjektKopf(m_objekt, pfad, kopf.zeile2 + QStringLiteral(", ") + kopf.zeile3,
+                                Lies_Kurzkriterium(kopf.zeile5), fehler);
     if (s != Schritt::Weiter || !m_hatMeter)
         return s;
     QSqlQuery q(dbMain());

@@ -127,7 +127,8 @@ bool Export_Messdatei(qint32 objektId, const QString &pfad, const QString &datum
         pfad, kMesstitel, "measurement file", hinweise,
         [&](QSqlDatabase db, Zeilenschreiber &s, Exportbefund &) {
             const std::optional<Objektkopf> objekt = Lies_Objektkopf(db, objektId);
-            const std::optional<QString> qmInfo = objekt ? leseQmInfo(db, messreiheId) : std::nullopt;
+            const std::optional<QString> qmInfo =
+                objekt ? leseQmInfo(db, messreiheId) : std::nullopt;
             if (!qmInfo)
                 return false;
             schreibeKopf(s, *objekt, datum, titel, *qmInfo);

@@ -156,13 +156,13 @@ Schritt Tanklauf::findeOderLegeAn(const Tankpunkt &p, qint32 *id, bool *neu) {
     QString nummer;
     if (m_nummern.gespeichert(p.nummer, &nummer, &m_fehler) != Schritt::Weiter)
         return Schritt::Fehler;
-    const Schritt s = Finde_oderFrage_Punkt(nummer, QString(), m_objekt, &m_alleAnlegen, id,
-                                            &anlegen, &m_fehler);
+    const Schritt s =
+        Finde_oderFrage_Punkt(nummer, QString(), m_objekt, &m_alleAnlegen, id, &anlegen, &m_fehler);
     if (s != Schritt::Weiter || !anlegen)
         return s;  // without consent the line is skipped
     m_punktNeu << qint64(m_objekt) << p.nummer << p.typ << std::optional<double>() << p.dn
-               << std::optional<double>() << std::optional<double>() << p.ort
-               << qint64(m_sortIndex) << std::optional<double>();
+               << std::optional<double>() << std::optional<double>() << p.ort << qint64(m_sortIndex)
+               << std::optional<double>();
     *id = qint32(m_punktNeu.ausfuehren(&m_fehler));
     if (*id == 0)
         return Schritt::Fehler;
@@ -233,11 +233,11 @@ bool Export_Tankdatei(qint32 objektId, const QString &pfad, const QString &datum
                                                          "W.StromE, W.StromA, W.Kommentar");
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            if (!SqlAusfuehren(q,
-                               QStringLiteral("SELECT P.Nummer, P.Typ, P.DN, P.Ort, ") + spalten +
-                                   Exportquelle(inhalt, objektId, messreiheId, objekt->sortCrit,
-                                                &werte),
-                               werte))
+            if (!SqlAusfuehren(
+                    q,
+                    QStringLiteral("SELECT P.Nummer, P.Typ, P.DN, P.Ort, ") + spalten +
+                        Exportquelle(inhalt, objektId, messreiheId, objekt->sortCrit, &werte),
+                    werte))
                 return false;
             bool zeilen = false;
             befund.durchmesser = Durchmesserverluste(kTankDnBreite);

@@ -89,8 +89,7 @@ QLabel *picture(QWidget *parent, const QPixmap &pm) {
 Dlg_KartexRcv::Dlg_KartexRcv(HcomApi &hcom, CeRemote &ce, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_link(hcom),
-      m_rapi(ce) {
+      m_link(hcom), m_rapi(ce) {
     setWindowTitle(QStringLiteral("Kartex-Datentransfer"));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -560,9 +559,8 @@ void Dlg_KartexRcv::cboEigentuemer_Click() {
     if (bereichGewaehlt)
         bereichGewaehlt(bereich, cboEigentuemer->itemText(i));
     const SendTab tab = sendTabOf(currentTab());
-    const std::optional<std::vector<SendEntry>> entries = tab == SendTab::Masken
-                                                              ? Fill_SendMasken(bereich)
-                                                              : Fill_SendMessreihen(bereich);
+    const std::optional<std::vector<SendEntry>> entries =
+        tab == SendTab::Masken ? Fill_SendMasken(bereich) : Fill_SendMessreihen(bereich);
     if (entries)
         addSendRows(*entries, tab);
     else

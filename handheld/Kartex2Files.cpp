@@ -137,7 +137,7 @@ void Kartex2Files::receiveFiles(const QList<DeviceFileRow> &rows, const QString 
         if (h == kInvalidHandle || got != sizeOf(device)) {
             QFile::remove(received);
             failed(name, incompleteFile(got, h == kInvalidHandle ? row.size.toLongLong()
-                                                             : sizeOf(device)));
+                                                                 : sizeOf(device)));
             continue;
         }
         setReceivedTimes(device, received);

@@ -81,8 +81,8 @@ bool KartexFiles::typeMapDeleted() {
 
 void KartexFiles::deleteFiles(const QList<DeviceFileRow> &rows) {
     m_failed.clear();
-    const QByteArray folder = toDosName(
-        m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\')) + 1));
+    const QByteArray folder =
+        toDosName(m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\')) + 1));
     deleteOnDevice(kTypeMap);
     bool answered = m_link.lHcomResult != HCOM_NO_ANSWER;
     for (const DeviceFileRow &row : rows) {
@@ -281,15 +281,15 @@ bool KartexFiles::settle(const QString &name, QString cause, const Listed &befor
         }
     } else {
         const QString held = copies + QStringLiteral("/jetzt/") + name;
-        const bool unchanged = now.size == before.size && fetch(held, *now.size).isEmpty() &&
-                               sameBytes(held, earlier);
+        const bool unchanged =
+            now.size == before.size && fetch(held, *now.size).isEmpty() && sameBytes(held, earlier);
         if (silent())
             return cutOff(name, cause);
         if (unchanged) {
             outcome = QStringLiteral("Die bisherige Datei ist unverändert.");
         } else {
-            const qint32 r = m_link.waitForTransfer(
-                m_link.api().HCOMTransmitFile(m_link.lHcomChannel, earlier));
+            const qint32 r =
+                m_link.waitForTransfer(m_link.api().HCOMTransmitFile(m_link.lHcomChannel, earlier));
             if (r == HCOM_NO_ANSWER)
                 return cutOff(name, cause);
             const Listed back = listed(dos);

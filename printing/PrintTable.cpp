@@ -447,8 +447,7 @@ void PrintTable::drucken() {
     // of its own and says when it fails.
     if (go)
         views::druckAuftrag(
-            printer,
-            [this](QPagedPaintDevice &auftrag) { return printDocument(m_doc, auftrag); },
+            printer, [this](QPagedPaintDevice &auftrag) { return printDocument(m_doc, auftrag); },
             QStringLiteral("Drucken"));
 }
 

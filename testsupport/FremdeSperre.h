@@ -62,7 +62,8 @@ public:
     // Takes the file for itself: no other connection reads it meanwhile.
     void sperre() {
         QSqlQuery q(m_db);
-        EXPECT_TRUE(q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << q.lastError().text().toStdString();
+        EXPECT_TRUE(q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+            << q.lastError().text().toStdString();
     }
     void gibFrei() {
         QSqlQuery q(m_db);

@@ -65,8 +65,8 @@ std::vector<Export> exporte(testsupport::FakeUi &ui, Selection &auswahl) {
     return {
         {"Messdatei-Export", "A.OVD",
          [](MessdateiFixture &f, const QString &p) {
-             Export_Messdatei(f.objektA, p, QStringLiteral("05.03.2024"), QStringLiteral("Frühjahr"),
-                              f.reihe, 0, Messdateiinhalt::Messreihe);
+             Export_Messdatei(f.objektA, p, QStringLiteral("05.03.2024"),
+                              QStringLiteral("Frühjahr"), f.reihe, 0, Messdateiinhalt::Messreihe);
          },
          messkopf, "ENDE;"},
         {"Messdatei-Export", "LETZTE.OVD",
@@ -81,16 +81,21 @@ std::vector<Export> exporte(testsupport::FakeUi &ui, Selection &auswahl) {
                               Messdateiinhalt::Leerformular);
          },
          messkopf, "ENDE;"},
-        {"Tankdatei-Export", "A.SLD",
+        {"Tankdatei-Export",
+         "A.SLD",
          [](MessdateiFixture &f, const QString &p) {
              Export_Tankdatei(f.objektA, p, QStringLiteral("05.03.2024"), f.reihe,
                               Messdateiinhalt::Messreihe);
          },
-         {{3, kZeile2}, {4, kZeile3}, {6, "850"}}, "ENDE;"},
-        {"Masken-Export", "A.BEZ",
+         {{3, kZeile2}, {4, kZeile3}, {6, "850"}},
+         "ENDE;"},
+        {"Masken-Export",
+         "A.BEZ",
          [](MessdateiFixture &f, const QString &p) { Export_Maske(f.objektA, p, 0); },
-         {{2, kZeile2}, {3, kZeile3}, {5, kKriterium}}, "\r\n4;"},
-        {"Bereich/Kunde exportieren", "Nord.cvd",
+         {{2, kZeile2}, {3, kZeile3}, {5, kKriterium}},
+         "\r\n4;"},
+        {"Bereich/Kunde exportieren",
+         "Nord.cvd",
          [](MessdateiFixture &f, const QString &p) {
              Bereichsexportoptionen o;
              o.von = QDate(2024, 3, 1);
@@ -98,7 +103,8 @@ std::vector<Export> exporte(testsupport::FakeUi &ui, Selection &auswahl) {
              o.messreihen = true;
              Schreibe_BereichExport(f.bereich, p, o);
          },
-         {}, "Baujahr 2007, PP-Umh\xfcllung, Kreuzung DB-Strecke"},
+         {},
+         "Baujahr 2007, PP-Umh\xfcllung, Kreuzung DB-Strecke"},
         // The window's command "Datei exportieren" with the object chosen.
         {"Messdatei-Export", "BEFEHL.OVD",
          [&ui, &auswahl](MessdateiFixture &, const QString &p) {
@@ -119,8 +125,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(f.db.ok());
         QSqlQuery q(dbMain());
-        ASSERT_TRUE(SqlAusfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET Kommentar = ? WHERE ID = ?"),
-                                  {kKommentar, f.objektA}));
+        ASSERT_TRUE(
+            SqlAusfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET Kommentar = ? WHERE ID = ?"),
+                          {kKommentar, f.objektA}));
         exchangeState().reset(QDate(2024, 6, 1));
         appPfad = Programm.sAppPath;
         Programm.sAppPath = f.pfad(QString()) + QLatin1Char('/');
@@ -211,15 +218,18 @@ TEST_F(ExportLesefehler, ALockThatLastsWritesNoFileAndSaysSoWhileTheWindowRuns) 
         const testsupport::Fenstertimer timer(schlaf);
         e.schreibe(f, pfad);
         gibFrei();
-        EXPECT_GT(timer.waehrendWarten, 0) << "the window's timer did not run while the export waited";
-        pruefeVerweigert(e, pfad,
-                         QStringLiteral("Die Datenbank ist gesperrt: ein anderes Programm schreibt"));
+        EXPECT_GT(timer.waehrendWarten, 0)
+            << "the window's timer did not run while the export waited";
+        pruefeVerweigert(
+            e, pfad, QStringLiteral("Die Datenbank ist gesperrt: ein anderes Programm schreibt"));
         // The sign: the busy cursor while it waited, gone afterwards.
         EXPECT_EQ(std::count(fenster.calls.begin(), fenster.calls.end(),
                              QStringLiteral("setBusyCursor(1)")),
                   std::count(fenster.calls.begin(), fenster.calls.end(),
                              QStringLiteral("setBusyCursor(0)")));
-        EXPECT_NE(std::find(fenster.calls.begin(), fenster.calls.end(), QStringLiteral("setBusyCursor(1)")), fenster.calls.end());
+        EXPECT_NE(std::find(fenster.calls.begin(), fenster.calls.end(),
+                            QStringLiteral("setBusyCursor(1)")),
+                  fenster.calls.end());
     }
 }
 
@@ -255,7 +265,8 @@ TEST_F(ExportLesefehler, AReadTheDiskRefusesAtAnyPointWritesNoFileAndSaysSo) {
         const QByteArray richtig = MessdateiFixture::lies(ganz);
         int verweigert = 0;
         for (int k = 1; k <= lesevorgaenge; ++k) {
-            SCOPED_TRACE(testing::Message() << "read " << k << " of " << lesevorgaenge << " refused");
+            SCOPED_TRACE(testing::Message()
+                         << "read " << k << " of " << lesevorgaenge << " refused");
             const QString pfad = ziel(e, ++n);
             ui.clear();
             schicht.stoereLesenAb(k, true);

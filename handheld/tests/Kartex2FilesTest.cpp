@@ -175,8 +175,8 @@ TEST(Kartex2Files, AFullDeviceKeepsTheOldFileAndTheOldBackup) {
 TEST(Kartex2Files, AReadOnlyDeviceIsNamedAsSuch) {
     Gen2 g;
     {
-        testsupport::ScopedFolderAccess schreibgeschuetzt(g.f.kartex2(QString()),
-                                                          testsupport::ScopedFolderAccess::ReadOnly);
+        testsupport::ScopedFolderAccess schreibgeschuetzt(
+            g.f.kartex2(QString()), testsupport::ScopedFolderAccess::ReadOnly);
         ASSERT_TRUE(schreibgeschuetzt.wirksam());
         g.send(g.mask());
     }
@@ -247,8 +247,8 @@ TEST(Kartex2Files, AFailedReceiveKeepsThePreviousFile) {
     EXPECT_EQ(readFile(g.f.rcv("NORD.ovd")), "vorher");
     EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 0);
     ASSERT_EQ(g.ui.messages().size(), 1u);
-    EXPECT_TRUE(g.ui.last().text.endsWith(
-        "\r\n\r\nNORD.ovd: Die Kartex2 hat die Datei nicht geliefert."));
+    EXPECT_TRUE(
+        g.ui.last().text.endsWith("\r\n\r\nNORD.ovd: Die Kartex2 hat die Datei nicht geliefert."));
 }
 
 TEST(Kartex2Files, DeleteTakesTheBakCompanion) {

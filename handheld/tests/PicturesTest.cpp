@@ -4,8 +4,8 @@
 // checked: no line of a message is broken, nothing is cut.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -199,9 +199,9 @@ TEST(HandheldPictures, TheReceiveListWithRealWorldNamesAndWhatItLeavesOut) {
     {
         Dialog d(false);
         d.hcom.faults.freeSpace = 9999999;
-        for (const char *name : {"DUP.OVD", "dup.ovd", "klein.ovd", "STRAßE.OVD", "ABCDE.OVD",
-                                 "ABCDEFGHI.OVD", "M\x9aHLE.OVD", "MESS 1.OVD", " ANFANG.OVD",
-                                 "Łódź.ovd"})
+        for (const char *name :
+             {"DUP.OVD", "dup.ovd", "klein.ovd", "STRAßE.OVD", "ABCDE.OVD", "ABCDEFGHI.OVD",
+              "M\x9aHLE.OVD", "MESS 1.OVD", " ANFANG.OVD", "Łódź.ovd"})
             writeRaw(d.neu(), name, QByteArray(7577, 'x'), kDeviceTime);
         writeFile(d.app->filePath(QStringLiteral("Kartex/MÜHLE.OVD")), "r", kDeviceTime);
         d.open();
@@ -220,8 +220,8 @@ TEST(HandheldPictures, TheReceiveListWithRealWorldNamesAndWhatItLeavesOut) {
     }
     {
         Dialog d(true);
-        for (const char *name : {"DUP.ovd", "dup.ovd", "STRAßE.ovd", "ABCDE.ovd",
-                                 "ABCDEFGHI.ovd", "M\x9aHLE.ovd", "MESS 1.ovd"})
+        for (const char *name : {"DUP.ovd", "dup.ovd", "STRAßE.ovd", "ABCDE.ovd", "ABCDEFGHI.ovd",
+                                 "M\x9aHLE.ovd", "MESS 1.ovd"})
             writeRaw(d.neu(), name, QByteArray(7577, 'x'), kDeviceTime);
         d.open();
         ASSERT_TRUE(d.dlg && d.dlg->isVisible());
@@ -253,7 +253,8 @@ TEST(HandheldPictures, TheMessagesOfADeviceThatRefusesOrOfAFullDisk) {
         d.open();
         const QString root = d.devices.filePath(QStringLiteral("geraet1"));
         {
-            testsupport::ScopedFolderAccess readOnly(root, testsupport::ScopedFolderAccess::ReadOnly);
+            testsupport::ScopedFolderAccess readOnly(root,
+                                                     testsupport::ScopedFolderAccess::ReadOnly);
             d.clickRow(QStringLiteral("B.OVD"));
             d.ui.clear();
             d.ui.answer(platform::ID_YES);
@@ -276,7 +277,8 @@ TEST(HandheldPictures, TheMessagesOfADeviceThatRefusesOrOfAFullDisk) {
         reportFailedFiles({{QStringLiteral("NORD.ovd"),
                             QStringLiteral("Die Datei \"Program Files\\Wegmate\\Neu\\NORD.ovd\" "
                                            "konnte nicht auf die Kartex2 geschrieben werden. ") +
-                                rapiErrorText(CE_ERROR_DISK_FULL, QStringLiteral("Program Files\\Wegmate\\Neu"))}},
+                                rapiErrorText(CE_ERROR_DISK_FULL,
+                                              QStringLiteral("Program Files\\Wegmate\\Neu"))}},
                           Run::Send, QStringLiteral("Kartex2"));
         ASSERT_EQ(ui.messages().size(), 1u);
         picture(ui.messages()[0], nullptr, QStringLiteral("handheld-kartex2-voll"), true);
@@ -312,9 +314,10 @@ TEST(HandheldPictures, TheMessagesOfAFileTheDatabaseDidNotGive) {
     const QString grund = exchange::Datenbank_Lesefehler(sperre, datenbank);
     {
         testsupport::ScopedFakeUi ui;
-        reportFailedFiles({{QStringLiteral("NORD.ovd"), notWritten(grund, QStringLiteral("Kartex2"))},
-                           {QStringLiteral("SUED.ovd"), notTriedUnread()}},
-                          Run::Send, QStringLiteral("Kartex2"));
+        reportFailedFiles(
+            {{QStringLiteral("NORD.ovd"), notWritten(grund, QStringLiteral("Kartex2"))},
+             {QStringLiteral("SUED.ovd"), notTriedUnread()}},
+            Run::Send, QStringLiteral("Kartex2"));
         ASSERT_EQ(ui.messages().size(), 1u);
         picture(ui.messages()[0], nullptr, QStringLiteral("handheld-senden-datenbank-gesperrt"),
                 true);
@@ -325,7 +328,8 @@ TEST(HandheldPictures, TheMessagesOfAFileTheDatabaseDidNotGive) {
             {{QStringLiteral("NORD.ovd"),
               QStringLiteral("Die Datei \"Programme\\Wegmate\\Neu\\NORD.ovd\" konnte nicht auf die "
                              "Kartex2 geschrieben werden. ") +
-                  rapiErrorText(CE_ERROR_PATH_NOT_FOUND, QStringLiteral("Programme\\Wegmate\\Neu"))}},
+                  rapiErrorText(CE_ERROR_PATH_NOT_FOUND,
+                                QStringLiteral("Programme\\Wegmate\\Neu"))}},
             Run::Send, QStringLiteral("Kartex2"));
         ASSERT_EQ(ui.messages().size(), 1u);
         picture(ui.messages()[0], nullptr, QStringLiteral("handheld-kartex2-ordner-fehlt"), true);

@@ -49,7 +49,11 @@ const std::vector<std::pair<int, QByteArray>> kMesskopf{
     {2, "Baujahr 2007"}, {3, "PP-Umh\x81llung"}, {6, "-850 mV"}};
 
 const Fall kFaelle[] = {
-    {"mask", false, SendTab::Masken, "OVIN/NEU", ".BEZ",
+    {"mask",
+     false,
+     SendTab::Masken,
+     "OVIN/NEU",
+     ".BEZ",
      {{2, "Baujahr 2007"}, {3, "PP-Umh\x81llung"}, {5, "-850 mV"}}},
     {"series", false, SendTab::Messreihen, "OVIN/NEU", ".OVD", kMesskopf},
     {"second generation, mask", true, SendTab::Masken, "Program Files/Wegmate/Neu", ".ovd",
@@ -78,7 +82,8 @@ struct Senden {
         EXPECT_TRUE(link.Connect_Kartex());
         const qint32 bereich = site.area("Nord");
         const qint32 reihe = site.series("Herbst", "2025-10-01 00:00:00");
-        for (const auto &[name, file] : {std::pair{"Nordleitung", "NORD"}, {"Südleitung", "SUED"}}) {
+        for (const auto &[name, file] :
+             {std::pair{"Nordleitung", "NORD"}, {"Südleitung", "SUED"}}) {
             SendEntry e;
             e.objectName = QString::fromUtf8(name);
             e.file = QString::fromLatin1(file);
@@ -100,7 +105,8 @@ struct Senden {
 
     void send(const Fall &c, const std::vector<SendEntry> &welche) {
         if (c.second)
-            Kartex2Files(rapi, QStringLiteral("Program Files\\Wegmate")).sendFiles(welche, c.tab, 0);
+            Kartex2Files(rapi, QStringLiteral("Program Files\\Wegmate"))
+                .sendFiles(welche, c.tab, 0);
         else
             KartexFiles(link).sendFiles(welche, c.tab, 0);
     }
@@ -147,7 +153,8 @@ TEST(SendenLesefehler, ALockThatLastsSendsNothingAndSaysWhyOnce) {
         s.send(c, s.entries);
         fremd.gibFrei();
 
-        EXPECT_GT(timer.waehrendWarten, 0) << "the window's timer did not run while the send waited";
+        EXPECT_GT(timer.waehrendWarten, 0)
+            << "the window's timer did not run while the send waited";
         EXPECT_EQ(snapshot(s.root(c)), vorher) << show(snapshot(s.root(c)));
         ASSERT_EQ(s.ui.messages().size(), 1u) << s.ui.messageTexts().join('|').toStdString();
         const QString geraet = c.second ? QStringLiteral("Kartex2") : QStringLiteral("Kartex");
@@ -163,8 +170,9 @@ TEST(SendenLesefehler, ALockThatLastsSendsNothingAndSaysWhyOnce) {
                                      "nicht gesendet; eine Datei dieses Namens auf der %2 bleibt "
                                      "unverändert.\r\n")
                           .arg(QDir::toNativeSeparators(s.site.db.path()), geraet) +
-                      sued + QStringLiteral(": Nicht gesendet: Die Datenbank kann nicht gelesen "
-                                            "werden."));
+                      sued +
+                      QStringLiteral(": Nicht gesendet: Die Datenbank kann nicht gelesen "
+                                     "werden."));
     }
 }
 
@@ -203,7 +211,8 @@ TEST(SendenLesefehler, AReadTheDiskRefusesAtAnyPointSendsNothingOrTheWholeFile) 
         ASSERT_TRUE(ganz.contains("-850 mV")) << ganz.toStdString();
         int verweigert = 0;
         for (int k = 1; k <= lesevorgaenge; ++k) {
-            SCOPED_TRACE(testing::Message() << "read " << k << " of " << lesevorgaenge << " refused");
+            SCOPED_TRACE(testing::Message()
+                         << "read " << k << " of " << lesevorgaenge << " refused");
             QFile::remove(datei);
             s.ui.clear();
             schicht.stoereLesenAb(k, true);
@@ -214,7 +223,8 @@ TEST(SendenLesefehler, AReadTheDiskRefusesAtAnyPointSendsNothingOrTheWholeFile) 
                 continue;
             }
             ++verweigert;
-            EXPECT_FALSE(QFile::exists(datei)) << "a file from a read that failed went to the device";
+            EXPECT_FALSE(QFile::exists(datei))
+                << "a file from a read that failed went to the device";
             ASSERT_EQ(s.berichte().size(), 1);
             EXPECT_TRUE(s.berichte()[0].contains(QStringLiteral(
                 "Die Datenbank kann nicht gelesen werden. Die Datenbankdatei konnte nicht gelesen "
