@@ -108,9 +108,10 @@ TEST_P(BerichtLesefehler, UnderAnotherProgramsLockNoReportIsMade) {
     seiten = w->iPrintPages;
     ASSERT_GT(seiten, 0);
     ganzerText = text(w);
-    if (GetParam() == 0)
+    if (GetParam() == 0) {
         ASSERT_TRUE(ganzerText.contains(QStringLiteral("15.04.24")))
             << ganzerText.join('|').toStdString();
+    }
     testsupport::FremdeSperre fremd(fx.db.path());
     fremd.sperre();
     neu(w);
@@ -145,9 +146,10 @@ TEST_P(BerichtLesefehler, AReadTheDiskRefusesAtAnyPointMakesNoReport) {
     seiten = w->iPrintPages;
     ASSERT_GT(seiten, 0);
     ganzerText = text(w);
-    if (GetParam() == 0)
+    if (GetParam() == 0) {
         ASSERT_TRUE(ganzerText.contains(QStringLiteral("15.04.24")))
             << ganzerText.join('|').toStdString();
+    }
     schicht.stoereLesenAb(1000000);
     neu(w);
     const int lesevorgaenge = schicht.lesevorgaenge();
