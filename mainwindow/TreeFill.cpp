@@ -325,21 +325,24 @@ void markiere(const QString &key, const DbFehler &f) {
     if (!n)
         return;
     z.ungelesen[key] = f;
-    const QString text =
-        f.art == DbFehlerart::Gesperrt
-            ? QStringLiteral("Nicht gelesen: die Datenbank ist gesperrt – wird gelesen, sobald "
-                             "sie frei ist …")
-            : QStringLiteral("Nicht vollständig gelesen: ") + f.meldung() +
-                  QStringLiteral(" (F5: erneut lesen)");
+    // The words that matter, whole in a narrow tree (in lines); the cause
+    // over the node and in the status bar.
+    const bool gesperrt = f.art == DbFehlerart::Gesperrt;
+    const QString text = gesperrt ? QStringLiteral("Nicht gelesen – kommt von selbst")
+                                  : QStringLiteral("Nicht vollständig gelesen – F5 liest neu");
+    const QString tipp =
+        gesperrt ? QStringLiteral("Nicht gelesen: die Datenbank ist gesperrt – wird gelesen, "
+                                  "sobald sie frei ist …")
+                 : QStringLiteral("Nicht vollständig gelesen: ") + f.meldung() +
+                       QStringLiteral(" (F5: erneut lesen)");
     const QString zeichen = ungelesenSchluessel(key);
     QTreeWidgetItem *m = t->node(zeichen);
-    if (m)
-        t->setNodeText(m, text);
-    else
+    if (!m)
         m = t->add(n, zeichen, text, QStringLiteral("DragStop"));
-    // The tree is narrow: the whole text over the node.
-    if (m)
-        m->setToolTip(0, text);
+    if (m) {
+        t->setUmbrochenerText(m, text);
+        m->setToolTip(0, tipp);
+    }
     if (f.art == DbFehlerart::Gesperrt && z.TreeForm) {
         if (!z.nachleseTakt) {
             z.nachleseTakt = new QTimer(z.TreeForm);
