@@ -270,6 +270,9 @@ void NavTree::setUmbrochenerText(QTreeWidgetItem *item, const QString &text) {
     if (!item)
         return;
     item->setData(0, kGanzerText, text);
+    const QPersistentModelIndex platz(indexFromItem(item));
+    if (!m_umbrochen.contains(platz))
+        m_umbrochen.append(platz);
     brichUm(item);
 }
 
@@ -297,8 +300,10 @@ void NavTree::brichUm(QTreeWidgetItem *item) {
 bool NavTree::viewportEvent(QEvent *e) {
     if (e->type() == QEvent::Resize && viewport()->width() != m_umbruchBreite) {
         m_umbruchBreite = viewport()->width();
-        for (QTreeWidgetItem *n : std::as_const(m_index))
-            brichUm(n);
+        // Nodes removed since are gone from the list.
+        m_umbrochen.removeIf([](const QPersistentModelIndex &i) { return !i.isValid(); });
+        for (const QPersistentModelIndex &i : std::as_const(m_umbrochen))
+            brichUm(itemFromIndex(i));
     }
     return QTreeWidget::viewportEvent(e);
 }

@@ -5,6 +5,8 @@
 // or closes; the mouse and drag events handed to the window's handlers.
 #include <QHash>
 #include <QIcon>
+#include <QList>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QTreeWidget>
 
@@ -138,8 +140,10 @@ private:
     NavTreeEvents *m_events = nullptr;
     QTreeWidgetItem *m_dropHighlight = nullptr;
     QPoint m_pressPos;
-    // The viewport's width the texts were broken for.
+    // The viewport's width the texts were broken for, and the nodes whose
+    // texts are broken.
     int m_umbruchBreite = -1;
+    QList<QPersistentModelIndex> m_umbrochen;
     // The press made its click itself (the user was asked on the way out of
     // the table): its release, should it still come, makes none.
     bool m_klickGemacht = false;
