@@ -137,10 +137,20 @@ void Chart::zeigeStand() {
                            false);
         return;
     }
-    m_host.standZeigen(QStringLiteral("Grafik nicht gelesen – F5 liest sie erneut. ") +
-                           m_ladefehler.meldung() + QStringLiteral(" (Datei: ") +
-                           QDir::toNativeSeparators(Programm.sDBPath) + QStringLiteral(")"),
-                       true);
+    // The cause and the file stand in the notice in place of the curves.
+    m_host.standZeigen(QStringLiteral("Grafik nicht gelesen – F5 liest sie erneut."), true);
+}
+
+QStringList Chart::hinweiszeilen() const {
+    if (wartet())
+        return {QStringLiteral("Die Datenbank ist von einem anderen Programm gesperrt."),
+                QStringLiteral("Die Messwerte werden gelesen, sobald sie frei ist …"),
+                QStringLiteral("Esc bricht das Warten ab.")};
+    if (!m_ladefehler.vorhanden())
+        return {};
+    return {QStringLiteral("Die Messwerte konnten nicht gelesen werden:"),
+            QDir::toNativeSeparators(Programm.sDBPath), m_ladefehler.meldung(),
+            QStringLiteral("F5 liest sie erneut.")};
 }
 
 void Chart::zeichneHinweis() {
@@ -150,18 +160,8 @@ void Chart::zeichneHinweis() {
     const ChartAnsicht &a = chartAnsicht();
     QImage &bild = pic->bild();
     bild.fill(pic->hintergrund());
-    QStringList zeilen;
-    QRgb farbe = qRgb(0, 0, 0);
-    if (wartet()) {
-        zeilen << QStringLiteral("Die Datenbank ist von einem anderen Programm gesperrt.")
-               << QStringLiteral("Die Messwerte werden gelesen, sobald sie frei ist …")
-               << QStringLiteral("Esc bricht das Warten ab.");
-    } else {
-        farbe = qRgb(192, 0, 0);
-        zeilen << QStringLiteral("Die Messwerte konnten nicht gelesen werden:")
-               << QDir::toNativeSeparators(Programm.sDBPath) << m_ladefehler.meldung()
-               << QStringLiteral("F5 liest sie erneut.");
-    }
+    const QStringList zeilen = hinweiszeilen();
+    const QRgb farbe = wartet() ? qRgb(0, 0, 0) : qRgb(192, 0, 0);
     {
         grafik::BildCanvas c(bild, a.sngPixelX, a.lPixelY);
         const double x = 20 * double(a.sngPixelX);

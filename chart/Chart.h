@@ -12,6 +12,7 @@
 #include "sitedb/Datenbank.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 class QTimer;
@@ -60,6 +61,10 @@ public:
     bool Graphic_NichtGelesen() const override { return m_ladefehler.vorhanden(); }
     void Graphic_WartenBeenden() override;
     void Graphic_Nachlesen() override;
+    // The notice drawn in place of the curves while the chart waits or
+    // after a load that failed: the wait and its keys, or the file, the
+    // cause and F5 (none after a load that succeeded).
+    QStringList hinweiszeilen() const;
     // The time / value window moved to the bar's position. A call while the
     // bar still stands where the chart last left it (the thumb's move and the
     // value change of one drag step) does nothing.

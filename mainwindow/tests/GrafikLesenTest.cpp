@@ -189,9 +189,11 @@ TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsIts
         EXPECT_FALSE(g.grafik->wartet());
         EXPECT_EQ(g.grafik->ladefehler().art, DbFehlerart::Gesperrt);
         EXPECT_EQ(chartDaten().ChartAnzahl, 0);
-        EXPECT_TRUE(g.status().contains("nicht gelesen")) << g.status().toStdString();
-        EXPECT_TRUE(
-            g.f.w.statusPanels().text("Help").contains(QDir::toNativeSeparators(g.f.db.path())));
+        EXPECT_EQ(g.status(), "Grafik nicht gelesen – F5 liest sie erneut.");
+        EXPECT_TRUE(g.grafik->hinweiszeilen().contains(QDir::toNativeSeparators(g.f.db.path())))
+            << g.grafik->hinweiszeilen().join('|').toStdString();
+        EXPECT_TRUE(g.grafik->hinweiszeilen().join(' ').contains("Die Datenbank ist gesperrt"))
+            << g.grafik->hinweiszeilen().join('|').toStdString();
         if (!fall.sensor)
             testsupport::saveWidgetPng(&g.f.w, QStringLiteral("mainwindow-chart-not-read"));
         ASSERT_TRUE(fuehreAus(g.lesen->fremd, "ROLLBACK"));
@@ -249,11 +251,12 @@ TEST(GrafikLesen, AChartWhoseLoadFailsSaysSoAndF5ReadsItWhole) {
             ++gesagt;
             EXPECT_FALSE(g.grafik->wartet());
             EXPECT_EQ(chartDaten().ChartAnzahl, 0);
-            EXPECT_TRUE(g.status().contains(QString::fromUtf8(eio.satz)))
-                << g.status().toStdString();
-            EXPECT_TRUE(g.status().contains(QDir::toNativeSeparators(g.f.db.path())));
+            EXPECT_EQ(g.status(), "Grafik nicht gelesen – F5 liest sie erneut.");
+            const QString hinweis = g.grafik->hinweiszeilen().join('\n');
+            EXPECT_TRUE(hinweis.contains(QString::fromUtf8(eio.satz))) << hinweis.toStdString();
+            EXPECT_TRUE(hinweis.contains(QDir::toNativeSeparators(g.f.db.path())));
             for (const char *falsch : {"beschädigt", "disk I/O error", "malformed"})
-                EXPECT_FALSE(g.status().contains(QString::fromUtf8(falsch)));
+                EXPECT_FALSE(hinweis.contains(QString::fromUtf8(falsch)));
             if (gesagt == 1 && !fall.sensor)
                 testsupport::saveWidgetPng(&g.f.w, QStringLiteral("mainwindow-chart-read-failed"));
             g.taste(Qt::Key_F5);
