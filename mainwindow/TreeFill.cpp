@@ -298,17 +298,21 @@ void zeigeUngelesen() {
     }
     if (z.nachleseTakt && !gesperrt)
         z.nachleseTakt->stop();
+    // The words that matter first, the cause and the file after them: the
+    // status bar cuts the end where it is narrow.
     if (fehler) {
         const QString name = knotenName(fehler->first, t ? t->node(fehler->first) : nullptr);
-        zeigeBaumstand(name + QStringLiteral(" nicht vollständig gelesen – ") +
-                           QDir::toNativeSeparators(Programm.sDBPath) + QStringLiteral(": ") +
-                           fehler->second.meldung() +
-                           QStringLiteral(" Mit F5 im Baum wird erneut gelesen."),
+        zeigeBaumstand(name +
+                           QStringLiteral(" nicht vollständig gelesen – F5 im Baum liest "
+                                          "erneut. ") +
+                           fehler->second.meldung() + QStringLiteral(" (Datei: ") +
+                           QDir::toNativeSeparators(Programm.sDBPath) + QStringLiteral(")"),
                        true);
     } else if (gesperrt) {
         const QString name = knotenName(gesperrt->first, t ? t->node(gesperrt->first) : nullptr);
-        zeigeBaumstand(QStringLiteral("Die Datenbank ist von einem anderen Programm gesperrt. ") +
-                           name + QStringLiteral(" wird gelesen, sobald sie frei ist …"),
+        zeigeBaumstand(name + QStringLiteral(" nicht gelesen – kommt von selbst, sobald die "
+                                             "Datenbank frei ist. Ein anderes Programm hält sie "
+                                             "gesperrt."),
                        false);
     } else {
         zeigeBaumstand(QString(), false);
