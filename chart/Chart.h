@@ -58,7 +58,7 @@ public:
     // The chart waits for another program's lock to read its values.
     bool wartet() const;
     bool Graphic_Wartet() const override { return wartet(); }
-    bool Graphic_NichtGelesen() const override { return m_ladefehler.vorhanden(); }
+    bool Graphic_NichtGelesen() const override { return m_ladefehler.vorhanden() && gezeigt(); }
     void Graphic_WartenBeenden() override;
     void Graphic_Nachlesen() override;
     // The notice drawn in place of the curves while the chart waits or

@@ -149,6 +149,7 @@ TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsIts
         ASSERT_GT(wahr, 0);
         g.waehle(knoten);
         ASSERT_EQ(g.f.w.engine().state().GridTyp == 8, !fall.sensor);
+        const views::RecordSource &tabelle = g.f.w.engine().data();
 
         // Waited for until the lock goes.
         ASSERT_TRUE(fuehreAus(g.lesen->fremd, "BEGIN EXCLUSIVE"));
@@ -209,6 +210,12 @@ TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsIts
         g.waehle(QString("D"));
         EXPECT_FALSE(g.grafik->wartet());
         ASSERT_TRUE(fuehreAus(g.lesen->fremd, "ROLLBACK"));
+        // The chart's values not read are no sign of the table's view: once
+        // that is read, Esc and F5 are the focused widget's own again (F5
+        // in the table reads its rows anew).
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !g.f.w.engine().ansichtNichtGelesen() && !tabelle.isReading(); }, 20000));
+        EXPECT_FALSE(g.f.w.wartetasten().escAktiv() || g.f.w.wartetasten().f5Aktiv());
         EXPECT_TRUE(g.f.ui.messages().empty()) << g.f.ui.messageTexts().join('|').toStdString();
     }
 }
@@ -265,6 +272,15 @@ TEST(GrafikLesen, AChartWhoseLoadFailsSaysSoAndF5ReadsItWhole) {
             EXPECT_TRUE(chartState().bGrafikInit);
         }
         EXPECT_GT(gesagt, 0);
+        // Back in the table, the chart's values not read name no key.
+        vergissSeiten();
+        g.lesen->schicht->stoereLesenAb(1, true, testsupport::SqliteStoerung::Ebene::System);
+        g.f.w.ViewGraphic();
+        g.lesen->schicht->aufheben();
+        ASSERT_TRUE(g.grafik->ladefehler().vorhanden());
+        EXPECT_TRUE(g.f.w.wartetasten().f5Aktiv());
+        g.zurTabelle();
+        EXPECT_FALSE(g.f.w.wartetasten().f5Aktiv());
         std::cout << "[ fault    ] EIO on one read at each read of " << fall.name
                   << "'s load: " << k - 1 << " loads, " << gesagt << " told as not read"
                   << std::endl;
