@@ -51,6 +51,7 @@ class Splitter;
 class StatusPanels;
 class ToolDispatcher;
 class ToolRegistry;
+class Wartetasten;
 
 // The screen as the placement and the colour palette see it.
 struct ScreenInfo {
@@ -305,6 +306,9 @@ public:
     void showLockWait(bool waiting) override;
     // In the status bar's panel "Tabelle", in red for a failed read.
     void zeigeTabellenstand(const QString &text, bool fehler) override;
+    void ansichtsstandGeaendert() override;
+    // The window's Esc and F5 for the views' signs (tests).
+    const Wartetasten &wartetasten() const { return *m_wartetasten; }
 
     // --- NavTreeEvents -------------------------------------------------------
     void treeMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods,
@@ -342,6 +346,8 @@ private:
     void filterKaestenZurueck();
     // The table's key filter and focus loss (GridEvents.cpp).
     void wireGridEvents();
+    // The window's Esc and F5 for the signs of the table's view and the chart.
+    void wartetastenAnlegen();
     bool gridKey(QKeyEvent *e);
     // Delete with selected rows; true when the window handled the key.
     bool Grid_ZeilenLoeschen();
@@ -390,6 +396,7 @@ private:
     QTimer m_timer;
     bool m_timerEnabled = false;
     std::unique_ptr<StatusPanels> m_panels;
+    std::unique_ptr<Wartetasten> m_wartetasten;
     std::unique_ptr<MainLoop> m_loop;
     QSerialPortLink *m_serial = nullptr;
     // The send progress set the busy cursor.

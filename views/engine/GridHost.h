@@ -55,6 +55,10 @@ public:
         Q_UNUSED(text);
         Q_UNUSED(fehler);
     }
+    // The view asked for began or ended to wait for another program's
+    // lock, or to be shown as not read (TableEngine::wartetAufAnsicht(),
+    // ansichtNichtGelesen()): the window's Esc and F5 follow.
+    virtual void ansichtsstandGeaendert() {}
     // What a view or an edit of the table found for the current selection:
     // the window, which owns the selection, takes it over.
     virtual void auswahlUebernehmen(const Selection &sel) = 0;

@@ -2,10 +2,9 @@
 
 #include <QHeaderView>
 #include <QProxyStyle>
-#include <QShortcut>
-#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
@@ -98,8 +97,14 @@ TableEngine::TableEngine()
     m_nochmal->setSingleShot(true);
     m_nochmal->setInterval(kNochmalMs);
     QObject::connect(m_nochmal.get(), &QTimer::timeout, m_model.get(), [this] {
-        if (m_offenerAufbau)
-            baue(m_offenerAufbau, true);
+        if (!m_offenerAufbau)
+            return;
+        // A build running (its read lets the window's events run) goes
+        // first; the wait tries after it.
+        if (m_aufbau)
+            m_nochmal->start();
+        else
+            versuche(m_offenerAufbau, m_offeneArt, true);
     });
 }
 
@@ -142,13 +147,6 @@ void TableEngine::Grid_Init(GridHost *form) {
                          [this] { zeigeLesestand(); });
         QObject::connect(g, &GridView::aktualisierenGewuenscht, m_model.get(),
                          [this] { aktualisiere(); });
-        // Esc anywhere in the window ends the wait for a view: the click
-        // that asked for it leaves the focus in the tree.
-        m_ansichtEsc = new QShortcut(QKeySequence(Qt::Key_Escape), g);
-        m_ansichtEsc->setContext(Qt::WindowShortcut);
-        m_ansichtEsc->setEnabled(false);
-        QObject::connect(m_ansichtEsc, &QShortcut::activated, m_model.get(),
-                         [this] { brichAnsichtAb(); });
         g->viewport()->setStyle(new TipStyle(500));
         g->viewport()->style()->setParent(g->viewport());
     }
@@ -422,9 +420,10 @@ bool TableEngine::setRecordSource(const SqlDef &sql, std::optional<RecordSource:
 
 bool TableEngine::refresh() {
     // A view not read is read whole: a refresh of its rows alone would
-    // show it without what failed.
-    if (m_offenerAufbau) {
-        baue(m_offenerAufbau);
+    // show it without what failed. While the view waits, a refresh is one
+    // more of its tries.
+    if (m_offenerAufbau && !m_aufbau) {
+        versuche(m_offenerAufbau, m_offeneArt, m_ansichtWartet);
         return !m_offenerAufbau;
     }
     return mayLeaveView(Wechsel::Aktualisierung) && ladeNeu();
@@ -432,7 +431,7 @@ bool TableEngine::refresh() {
 
 void TableEngine::aktualisiere() {
     if (m_offenerAufbau) {
-        baue(m_offenerAufbau);
+        baue(m_offenerAufbau, m_offeneArt);
         return;
     }
     if (!mayLeaveView())
@@ -497,7 +496,8 @@ void TableEngine::zeigeLesestand() {
     else if (d.laenge())
         text = zeilen(*d.laenge());
     else if (d.zaehlt())
-        text = QStringLiteral("Mehr als %1 – die Zeilen werden gezählt …").arg(zeilen(d.rowCount()));
+        text =
+            QStringLiteral("Mehr als %1 – die Zeilen werden gezählt …").arg(zeilen(d.rowCount()));
     else if (!d.zaehlFehler().isEmpty())
         text = QStringLiteral("Mehr als %1; wie viele, ließ sich nicht ermitteln: ")
                    .arg(zeilen(d.rowCount())) +
@@ -514,7 +514,7 @@ void TableEngine::zeigeLesestand() {
 void TableEngine::Grid_ShowTab() {
     if (!mayLeaveView())
         return;
-    baue([this] { zeigeReiter(); });
+    baue([this] { zeigeReiter(); }, Aufbauart::Reiter);
 }
 
 void TableEngine::zeigeReiter() {

@@ -24,7 +24,6 @@
 #include "views/engine/ViewState.h"
 
 class LesenOhneWarten;
-class QShortcut;
 class QTimer;
 struct DbFehler;
 
@@ -97,22 +96,30 @@ public:
     // not waiting for another program's lock. Where one of them failed
     // before the view was applied (a lock, a read the disk refused), the
     // view is not shown with what was missing: the table shows the part as
-    // not read, the selection stays as it was before and the view's flags
-    // are off, and the status line says why, naming the file. A lock is
-    // waited for off the window thread: the table shows the wait's sign
-    // (the hourglass and the status text) and `aufbau` runs again by
-    // itself every kNochmalMs until it passes; Esc ends the wait. F5 and a
-    // refresh run it again; another view forgets it. A build inside a
-    // build is part of the outer one.
+    // not read (a node's view offers no tabs meanwhile: those shown were
+    // another node's), the selection stays as it was before and the view's
+    // flags are off, and the heading and the status line say so, naming
+    // the cause and the file. A lock is waited for off the window thread:
+    // the table keeps the wait's sign (a steady hourglass over it, the
+    // heading and the status text) and `aufbau` runs again by itself every
+    // kNochmalMs until it passes; the window's Esc ends the wait. F5 and a
+    // refresh run it again; another view forgets it. The sign goes once
+    // the view came, also where it is the chart's. A build inside a build
+    // is part of the outer one.
     using Aufbau = std::function<void()>;
-    // `nochmal`: a try again by itself after a lock, whose failures are
-    // not logged again.
-    void baue(Aufbau aufbau, bool nochmal = false);
+    enum class Aufbauart {
+        Ansicht,  // a view of its own: a node's
+        Reiter,   // another tab of the view shown, for the same node
+    };
+    void baue(Aufbau aufbau, Aufbauart art = Aufbauart::Ansicht);
     static constexpr int kNochmalMs = 200;
     // The view asked for last was not read (shown as not read).
     bool ansichtNichtGelesen() const { return static_cast<bool>(m_offenerAufbau); }
     // It waits for another program's lock (the sign is shown).
     bool wartetAufAnsicht() const { return m_ansichtWartet; }
+    // A try by itself of the view waited for is running (the user did
+    // nothing: no hourglass over the window for it).
+    bool versuchtVonSelbst() const { return m_vonSelbst; }
     // The user's Esc: the wait for the view ends; F5 reads it.
     void brichAnsichtAb();
 
@@ -234,11 +241,17 @@ private:
     // read once, until reading goes on).
     void zeigeLesestand();
     QSqlDatabase db() const;
+    // One try of the view `aufbau` builds; `vonSelbst`: the wait's own try,
+    // which leaves the sign as it is until the view came.
+    void versuche(Aufbau aufbau, Aufbauart art, bool vonSelbst);
     // The table shows the view asked for as not read, why in `hinweis`;
     // `wartet`: it is read again by itself once the lock is given back.
     void zeigeNichtGelesen(const QString &hinweis, bool wartet);
-    // The view not read is wanted no more (another view came).
+    // The view not read is wanted no more (it came, or another view did):
+    // its sign goes.
     void vergissOffeneAnsicht();
+    // The header line with `text` as its heading alone.
+    void zeigeUeberschrift(const QString &text);
     // The builder of the selected tab (Grid_ShowTab's).
     void zeigeReiter();
     bool pruefeZahl(int col, QVariant &value, bool &cancel, int einheit);
@@ -288,13 +301,15 @@ private:
     bool m_aufbauAngewandt = false;
     bool m_aufbauVerweigert = false;
     // The build of the view shown as not read, run again by F5 and (a
-    // lock) by m_nochmal.
+    // lock) by m_nochmal; its kind, and what its sign says.
     Aufbau m_offenerAufbau;
+    Aufbauart m_offeneArt = Aufbauart::Ansicht;
     QString m_ansichtHinweis;
     bool m_ansichtWartet = false;
+    bool m_vonSelbst = false;
+    // The views applied (ViewState::angewendet) when the sign was shown.
+    quint64 m_zeichenAnsicht = 0;
     std::unique_ptr<QTimer> m_nochmal;
-    // Esc while the view waits; the grid owns it.
-    QShortcut *m_ansichtEsc = nullptr;
 };
 
 }  // namespace views
