@@ -265,11 +265,20 @@ TEST(AktionenSperre, AHeadingClickedUnderALockStoresTheOrderOnceTheLockIsGone) {
     };
     const Fall faelle[] = {
         {"Nummer", {Role::Nummer}, 2, {"A", "B", "C"}, "nach Nummer aufsteigend"},
-        {"Nummer twice", {Role::Nummer, Role::Nummer}, 3, {"C", "B", "A"},
+        {"Nummer twice",
+         {Role::Nummer, Role::Nummer},
+         3,
+         {"C", "B", "A"},
          "nach Nummer absteigend"},
-        {"Nummer, then Meter", {Role::Nummer, Role::Meter}, 4, {"C", "A", "B"},
+        {"Nummer, then Meter",
+         {Role::Nummer, Role::Meter},
+         4,
+         {"C", "A", "B"},
          "nach Meter aufsteigend"},
-        {"back to the stored order", {Role::Nummer, Role::Nummer, Role::Nummer}, 0, {"B", "C", "A"},
+        {"back to the stored order",
+         {Role::Nummer, Role::Nummer, Role::Nummer},
+         0,
+         {"B", "C", "A"},
          ""},
     };
     for (const Fall &fall : faelle) {
@@ -300,11 +309,9 @@ TEST(AktionenSperre, AHeadingClickedUnderALockStoresTheOrderOnceTheLockIsGone) {
             EXPECT_EQ(f.nummern(), (QStringList{"B", "C", "A"}));
             EXPECT_EQ(f.model().headingStyle(f.engine().state().role(Role::Nummer)),
                       HeadingStyle::Heading);
-            ASSERT_TRUE(
-                testsupport::waitUntil([&] { return !f.ui.messages().empty(); }, 20000));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !f.ui.messages().empty(); }, 20000));
             EXPECT_EQ(f.ui.messageTexts().join('|').toStdString(),
-                      (QStringLiteral("Die neue Reihenfolge der Messpunkte (") +
-                       fall.reihenfolge +
+                      (QStringLiteral("Die neue Reihenfolge der Messpunkte (") + fall.reihenfolge +
                        QStringLiteral(") von „Leitung 2“ ist noch nicht gespeichert.\r\n\r\n") +
                        kLangeSperre +
                        QStringLiteral("\r\n\r\nSie wird gespeichert, sobald die Datenbank frei "
@@ -466,8 +473,7 @@ TEST(AktionenSperre, ACommentEditedUnderALockIsStoredAsTyped) {
             EXPECT_TRUE(text.contains("gesperrt")) << text.toStdString();
             EXPECT_EQ(f.model().displayText(0, spalte), getippt) << "the cell keeps the text";
             sperre->freigeben();
-            EXPECT_EQ(f.wert("SELECT Kommentar FROM Schutzobjekte WHERE ID = ?").toString(),
-                      "alt");
+            EXPECT_EQ(f.wert("SELECT Kommentar FROM Schutzobjekte WHERE ID = ?").toString(), "alt");
             f.ui.clear();
             f.grid()->setFocus();
             QTest::keyClick(f.grid(), Qt::Key_Return);

@@ -498,8 +498,8 @@ void TableEngine::Grid_ColResize(int col, int width) {
     } else if (col >= 0 && col < m_model->columns()) {
         // Any other column keeps the dragged width when its view comes again.
         const ColumnDef &c = m_model->column(col);
-        m_state.GridBreite_Spalte.insert(
-            ViewState::spaltenSchluessel(typ, c.dataField, c.caption), width);
+        m_state.GridBreite_Spalte.insert(ViewState::spaltenSchluessel(typ, c.dataField, c.caption),
+                                         width);
     }
 }
 

@@ -6,9 +6,13 @@
 
 #include <algorithm>
 
+#include <sqlite3.h>
+
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Importsperre.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Schema.h"
 #include "sitedb/Selection.h"
 #include "views/engine/EngineLog.h"
 #include "views/engine/GridHost.h"
@@ -52,6 +56,18 @@ QString dbMainDatei() {
     return dbMain().isOpen() ? EigeneVerbindung::vonDbMain().pfad() : QString();
 }
 
+// Whether the window thread may write to dbMain now: it is not lent to a
+// commit's thread, and no transaction of other work is open on it (an
+// import's, a row write waiting for a lock), which would take the write in
+// and might roll it back.
+bool dbMainFrei() {
+    if (DB_MainVerliehen() || Importsperre::aktiv())
+        return false;
+    QSqlDatabase db = dbMain();
+    sqlite3 *h = schema::nativeHandle(db);
+    return h && sqlite3_get_autocommit(h) != 0;
+}
+
 }  // namespace
 
 void TableEngine::Grid_HeadClickSort(int col) {
@@ -93,7 +109,9 @@ void TableEngine::Grid_HeadClickSort(int col) {
     int ordnung = auswahl().SortCrit;
     if (code != ordnung) {
         DbFehler fehler;
-        switch (schreibeOrdnung(objekt, code, &fehler)) {
+        const Ordnungsschreiben r =
+            dbMainFrei() ? schreibeOrdnung(objekt, code, &fehler) : Ordnungsschreiben::Gesperrt;
+        switch (r) {
         case Ordnungsschreiben::Gespeichert: {
             Selection s = auswahl();
             s.SortCrit = static_cast<qint16>(code);
@@ -124,7 +142,7 @@ void TableEngine::Grid_HeadClickSort(int col) {
 }
 
 TableEngine::Ordnungsschreiben TableEngine::schreibeOrdnung(qint32 objekt, int code,
-                                                           DbFehler *fehler) {
+                                                            DbFehler *fehler) {
     QSqlDatabase db = dbMain();
     const DbOhneWarten sofort(db);
     const DbFehlerWache wache;
@@ -132,7 +150,7 @@ TableEngine::Ordnungsschreiben TableEngine::schreibeOrdnung(qint32 objekt, int c
     if (SqlAusfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET SortCrit = ? WHERE ID = ?"),
                       {code, objekt}))
         return q.numRowsAffected() > 0 ? Ordnungsschreiben::Gespeichert
-                                        : Ordnungsschreiben::ObjektFehlt;
+                                       : Ordnungsschreiben::ObjektFehlt;
     // A connection lent to a commit's thread refuses as a lock does.
     *fehler = wache.erster().vorhanden() ? wache.erster() : DB_Fehler(q);
     return fehler->art == DbFehlerart::Gesperrt ? Ordnungsschreiben::Gesperrt
@@ -142,7 +160,8 @@ TableEngine::Ordnungsschreiben TableEngine::schreibeOrdnung(qint32 objekt, int c
 void TableEngine::versucheOffeneOrdnungen() {
     if (m_offeneOrdnungen.empty())
         return;
-    if (DB_MainVerliehen()) {
+    // A view being built reads on dbMain: what fails here is not its to see.
+    if (!dbMainFrei() || m_aufbau) {
         m_ordnungsTakt->start();
         return;
     }
@@ -182,6 +201,9 @@ void TableEngine::versucheOffeneOrdnungen() {
                 gespeichert.push_back(*it);
             else if (r == Ordnungsschreiben::Fehler)
                 meldungen.push_back({*it, fehler.meldung(), true});
+            else
+                meldungen.push_back(
+                    {*it, QStringLiteral("Das Objekt ist nicht mehr in der Datenbank."), true});
             it = m_offeneOrdnungen.erase(it);
         }
     }
@@ -233,9 +255,8 @@ void TableEngine::zeigeOrdnungsstand() {
         m_form->zeigeSchreibstand(QString(), false);
         return;
     }
-    const bool gesagt =
-        std::any_of(m_offeneOrdnungen.cbegin(), m_offeneOrdnungen.cend(),
-                    [](const OffeneOrdnung &o) { return o.gesagt; });
+    const bool gesagt = std::any_of(m_offeneOrdnungen.cbegin(), m_offeneOrdnungen.cend(),
+                                    [](const OffeneOrdnung &o) { return o.gesagt; });
     m_form->zeigeSchreibstand(
         QStringLiteral("Neue Reihenfolge der Messpunkte: wird gespeichert, sobald die Datenbank "
                        "frei ist …"),

@@ -3,9 +3,9 @@
 #include <QHeaderView>
 #include <QProxyStyle>
 #include <QShortcut>
-#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
@@ -506,7 +506,8 @@ void TableEngine::zeigeLesestand() {
     else if (d.laenge())
         text = zeilen(*d.laenge());
     else if (d.zaehlt())
-        text = QStringLiteral("Mehr als %1 – die Zeilen werden gezählt …").arg(zeilen(d.rowCount()));
+        text =
+            QStringLiteral("Mehr als %1 – die Zeilen werden gezählt …").arg(zeilen(d.rowCount()));
     else if (!d.zaehlFehler().isEmpty())
         text = QStringLiteral("Mehr als %1; wie viele, ließ sich nicht ermitteln: ")
                    .arg(zeilen(d.rowCount())) +

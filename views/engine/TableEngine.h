@@ -244,7 +244,12 @@ private:
         bool gesagt = false;  // the lasting lock was told
         QString grund;        // why the last try failed, for the user
     };
-    enum class Ordnungsschreiben { Gespeichert, ObjektFehlt, Gesperrt, Fehler };
+    enum class Ordnungsschreiben {
+        Gespeichert,
+        ObjektFehlt,
+        Gesperrt,
+        Fehler
+    };
     // One try without waiting; `fehler` the cause where it failed.
     Ordnungsschreiben schreibeOrdnung(qint32 objekt, int code, DbFehler *fehler);
     // The orders not taken yet tried again (m_ordnungsTakt).
