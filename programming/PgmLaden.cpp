@@ -4,9 +4,11 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "platform/ui/WidgetUtils.h"
 #include "programming/Dlg_Pgmieren.h"
 #include "programming/PgmBau.h"
 #include "programming/PgmFelder.h"
+#include "programming/records/Zeiten.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Tageszeit.h"
@@ -75,9 +77,13 @@ void Dlg_Pgmieren::chkDX_Click() {
 
 void Dlg_Pgmieren::Load_Messzeiten() {
     messzeitenVorgaben(imgMesszeit[1]);
-    if (m_pgm)
-        zeigeMesszeiten(gespeicherteZeiten(*m_pgm, "MZeit"), zahl(*m_pgm, "MZeiten"),
-                        zahl(*m_pgm, "MMittel"));
+    if (!m_pgm)
+        return;
+    const int mittel = zahl(*m_pgm, "MMittel");
+    zeigeMesszeiten(gespeicherteZeiten(*m_pgm, "MZeit"), zahl(*m_pgm, "MZeiten"), mittel);
+    // A length no row names (set on the bench, recorded from a settings
+    // report) shows as an entry of its own and is sent back as it is held.
+    Util_SelectOrAddItem(cboMessMW, programmierung::mittelwertEintragMinuten(mittel));
 }
 
 programmierung::ZeitenEingabe Dlg_Pgmieren::zeitenEingabe() const {

@@ -73,10 +73,15 @@ QString registrierung(const SendeWahl &w, PgmZeile &z, QString *fehler) {
 QString hauptSaetze(const SendeWahl &w, PgmZeile &z, QString *fehler) {
     const Takt t = Kombiniere_Takt(w.taktZeile, w.plus7 ? w.verschiebung : 0);
     // The averaging is recorded in minutes and sent as a count of periods:
-    // a length the count cannot carry is refused, never recorded apart.
-    *fehler = mittelwertFehler(w.messMittel, {t.ein, t.aus});
-    if (!fehler->isEmpty())
+    // a length the count cannot carry is refused, never recorded apart. The
+    // minutes recorded are those the count stands for, as the sensor's
+    // settings report gives them back.
+    const sensorzeit::Takt takt{t.ein, t.aus};
+    const std::optional<quint8> mittel = mittelwertZahl(w.messMittel, takt);
+    if (!mittel) {
+        *fehler = mittelwertFehler(w.messMittel, takt);
         return {};
+    }
     const Zeiten zt = Kombiniere_Zeiten(w.zeiten);
     if (!zt.fehlerMesszeiten.isEmpty()) {
         *fehler = feldFehler("Messzeiten", zt.fehlerMesszeiten);
@@ -92,7 +97,7 @@ QString hauptSaetze(const SendeWahl &w, PgmZeile &z, QString *fehler) {
     z.MZeit = zt.mZeit;
     z.FZeiten = zt.fZeiten;
     z.FZeit = zt.fZeit;
-    z.MMittel = eintragsZahl(w.messMittel);
+    z.MMittel = sensorzeit::mittelwertMinutes(*mittel, takt);
     z.FDiagnose = w.diagnose;
     z.FbWorkDay = w.diagnose == 0 && w.nurWerktags;
     z.TaktMode = qBound(0, w.taktMode, 3);
@@ -142,7 +147,8 @@ QString schrittSatz(int hoch, int runter) {
     runter = qBound(0, runter, 9);
     if (hoch == 0 && runter == 0)
         return {};
-    return satz(adr::DualixSchritte, QStringLiteral("0%1").arg(hoch) + QStringLiteral("0%1").arg(runter));
+    return satz(adr::DualixSchritte,
+                QStringLiteral("0%1").arg(hoch) + QStringLiteral("0%1").arg(runter));
 }
 
 // Refuses a message that does not fit one SMS; the numbers message is named.
@@ -190,7 +196,9 @@ QString Programmierkopf(const SendeWahl &w, int taktEin, int taktAus) {
         diagnose == 0 ? sensorzeit::kNormalbetrieb : sensorzeit::kDiagCodes[diagnose - 1];
     const int bereich = sensorzeit::encodeBereiche(w.bereich1, w.bereich2) + (modus << 4);
     const int takt = taktCode(w.taktMode) + (w.nacht ? 0x80 : 0);
-    const int mittel = sensorzeit::mittelwertCount(eintragsZahl(w.messMittel), {taktEin, taktAus});
+    // An averaging the cycle cannot carry is refused before the header is
+    // built.
+    const int mittel = mittelwertZahl(w.messMittel, {taktEin, taktAus}).value_or(0);
     int flags = 0;
     if (w.diagnose == 0 && w.nurWerktags)
         flags |= 0x01;
@@ -246,8 +254,7 @@ Sendung Komponiere(const SendeWahl &w) {
         return s;
     }
     const QString haupt = hauptSaetze(w, s.zeile, &s.fehler);
-    const QString nummern =
-        s.fehler.isEmpty() ? nummernSaetze(w, s.zeile, &s.fehler) : QString();
+    const QString nummern = s.fehler.isEmpty() ? nummernSaetze(w, s.zeile, &s.fehler) : QString();
     if (!s.fehler.isEmpty())
         return abgelehnt(s.fehler);
     const QStringList vorher = serviceNachrichten(w);

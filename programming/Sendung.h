@@ -37,7 +37,7 @@ struct SendeWahl {
     bool dualix = false;             // "Dualix installiert"
     bool dualixB = false;            // "Kanäle B"
     // Tabs 2 and 3.
-    QString messMittel;  // averaging list text ("( ohne )", "8 Minuten")
+    QString messMittel;  // averaging entry ("( ohne )", "8 Minuten", a held "180 s")
     ZeitenEingabe zeiten;
     int diagnose = 0;  // 0 normal operation, 1 to 5 the diagnosis option + 1
     bool nurWerktags = false;
@@ -117,7 +117,9 @@ QString rufnummer(const QString &eintrag);
 ZielEingabe alsRufnummern(ZielEingabe e);
 MobilEingabe alsRufnummern(MobilEingabe e);
 
-// The six header bytes of the main message as hex text.
+// The six header bytes of the main message as hex text; the averaging byte
+// is the count mittelwertZahl gives the averaging entry with the cycle (0
+// for one it cannot carry, which Komponiere refuses before).
 QString Programmierkopf(const SendeWahl &w, int taktEin, int taktAus);
 
 Sendung Komponiere(const SendeWahl &w);

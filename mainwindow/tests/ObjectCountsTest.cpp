@@ -4,6 +4,9 @@
 // have.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "AreaFixture.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Typen.h"
@@ -91,4 +94,44 @@ TEST(ObjectCounts, LaCodesFollowTheTypeTable) {
               (std::array<QString, 6>{"", "AS", "", "", "", "A'A"}));
     Lade_Typen(z.c);
     EXPECT_EQ(views::AreaBuilders::laCodes(), (std::array<QString, 6>{}));
+}
+
+// The LA count of an area whose type list lacks codes (older files, a
+// TYPEN.TXT without a line): the points typed with the area's codes for LAF,
+// LA, LAG, LAS and LAD count whatever the list lacks; a lacking counted code
+// counts nothing (not the points without a type), a lacking LAA code
+// excludes nothing.
+TEST(ObjectCounts, LaCountWhereTheTypeListLacksCodes) {
+    const std::vector<std::pair<QString, QString>> voll = {
+        {"LAF", "FS"}, {"LA", "AS"},  {"LAG", "GA"}, {"LAS", "SO"},
+        {"LAD", "DR"}, {"LAA", "AB"}, {"LAP", "PV"}, {"RA", "RA"}};
+    const struct {
+        const char *name;
+        const char *ohne;  // the standard code the list lacks
+        const char *la;    // the LA count, written out
+    } faelle[] = {{"voll", "", "6"}, {"ohne LAA", "LAA", "6"}, {"ohne LAS", "LAS", "5"}};
+    AreaFixture f;
+    std::vector<qint32> bereiche;
+    for (const auto &fall : faelle) {
+        const qint32 e = f.db.addBereich(fall.name);
+        int sort = 0;
+        for (const auto &[standard, user] : voll)
+            if (standard != QLatin1String(fall.ohne))
+                f.db.insert(
+                    "Typen",
+                    {{"E_ID", e}, {"Standard", standard}, {"User", user}, {"SortIndex", ++sort}});
+        const qint32 so = f.db.addSchutzobjekt(e, "Leitung");
+        // FS, AS, as, GA, SO and DR are the counted codes of the full list.
+        for (const char *typ : {"FS", "AS", "as", "GA", "SO", "DR", "AB", "PV", "RA", "", "LAA"})
+            f.db.addMesspunkt(so, typ, typ);
+        bereiche.push_back(e);
+    }
+    f.start();
+    for (size_t i = 0; i < bereiche.size(); ++i) {
+        SCOPED_TRACE(faelle[i].name);
+        f.click(QString("E%1").arg(bereiche[i]));
+        ASSERT_EQ(f.state().GridTyp, 1);
+        ASSERT_EQ(f.model().dataRows(), 1);
+        EXPECT_EQ(zaehler(f, 0), (QStringList{"11", faelle[i].la, "0"}));
+    }
 }

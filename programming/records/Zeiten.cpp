@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 #include "programming/records/UpLoad.h"
 #include "programming/records/Zeitkodierung.h"
 
@@ -66,13 +68,16 @@ int mittelwertZeile(int minuten) {
 
 namespace {
 
-// "<n> <einheit>" with n a whole number of at most five digits.
+// "<n> <einheit>" with n a whole number; one beyond the range of int reads
+// as its largest value, more than any count of periods stands for.
 std::optional<int> eigenerEintrag(const QString &eintrag, const QString &einheit) {
-    static const QRegularExpression re(QStringLiteral("^([0-9]{1,5}) (\\S+)$"));
+    static const QRegularExpression re(QStringLiteral("^([0-9]+) (\\S+)$"));
     const auto m = re.match(eintrag);
     if (!m.hasMatch() || m.captured(2) != einheit)
         return std::nullopt;
-    return m.captured(1).toInt();
+    bool ok = false;
+    const qint64 n = m.captured(1).toLongLong(&ok);
+    return ok && n <= std::numeric_limits<int>::max() ? int(n) : std::numeric_limits<int>::max();
 }
 
 }  // namespace
@@ -88,6 +93,13 @@ QString mittelwertEintrag(quint8 zahl, const sensorzeit::Takt &takt) {
     if (periode <= 0)
         return QStringLiteral("%1 Perioden").arg(zahl);
     return QStringLiteral("%1 s").arg(int(zahl) * periode);
+}
+
+QString mittelwertEintragMinuten(int minuten) {
+    const int zeile = mittelwertZeile(minuten);
+    if (zeile > 0 || minuten <= 0)
+        return mittelwertZeilen().at(zeile);
+    return QStringLiteral("%1 s").arg(qint64(minuten) * 60);
 }
 
 std::optional<int> mittelwertSekunden(const QString &eintrag) {

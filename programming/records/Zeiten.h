@@ -33,6 +33,11 @@ int mittelwertZeile(int minuten);
 // else an entry of its own, the length in seconds ("200 s", count x period),
 // or the count of periods ("3 Perioden") when the cycle has no period.
 QString mittelwertEintrag(quint8 zahl, const sensorzeit::Takt &takt);
+// The averaging entry for the minutes a programming record holds: the list
+// row of those minutes (none below 1); for a length no row names an entry of
+// its own, the length in seconds ("180 s"), which goes to the sensor as that
+// many seconds of periods of the cycle sent (mittelwertZahl).
+QString mittelwertEintragMinuten(int minuten);
 // The count an averaging entry sends with the cycle `takt`: a list row's
 // count when it stands for the row's minutes again; for "<n> s" the whole
 // number of periods that are n seconds, at most 255; for "<n> Perioden" n.

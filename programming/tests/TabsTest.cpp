@@ -128,7 +128,8 @@ TEST(PgmTabs, StoredRowsAndFirmwareOverTheDefaults) {
         {"counts out of range", {{"MZeiten", 5}, {"MMittel", 3}, {"FZeiten", 7}}, "", true,
          [](Dlg_Pgmieren &d) {
              EXPECT_EQ(d.cboMessMode->currentText(), "4x pro Tag");
-             EXPECT_EQ(d.cboMessMW->currentText(), "( ohne )");
+             // An averaging no row names shows as its length.
+             EXPECT_EQ(d.cboMessMW->currentText(), "180 s");
              EXPECT_EQ(d.cboFunkMode->currentText(), "0x pro Tag");
              EXPECT_FALSE(sichtbar(d, d.lblFunk[2]));
              EXPECT_FALSE(sichtbar(d, d.cboFunk[1]));

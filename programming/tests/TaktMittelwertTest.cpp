@@ -6,10 +6,14 @@
 // recorded is refused before anything is queued.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLocale>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QTabBar>
+#include <QTest>
 
 #include "decoding/Bloecke.h"
 #include "programming/Sendung.h"
@@ -18,7 +22,9 @@
 #include "programming/records/tests/Mittelung.h"
 #include "programming/tests/Grundwahl.h"
 #include "programming/tests/PgmFixture.h"
+#include "testsupport/Artifacts.h"
 #include "testsupport/ProgrammedSensor.h"
+#include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedNow.h"
 
 using namespace programmierung;
@@ -178,4 +184,134 @@ TEST(PgmTaktMittelwert, ARecordedShiftIsShownAndSentAsItIs) {
         EXPECT_EQ(sensor.zellen(0x200, int(ab.size())).toHex(), ab.toHex());
         EXPECT_EQ(sensor.zellen(0x220, int(ein.size())).toHex(), ein.toHex());
     }
+}
+
+namespace {
+
+// The main message's averaging byte (the header's fourth byte) of a queue
+// record "number,payload".
+int kopfMittel(const QString &satz) {
+    return satz.mid(satz.indexOf(QLatin1Char(',')) + 1).mid(8, 2).toInt(nullptr, 16);
+}
+
+}  // namespace
+
+// A length no row of the list names, as a settings report records it, over
+// every cycle row: the dialog shows it as an entry of its own, the length in
+// seconds, and "Senden" with nothing changed sends the count of periods that
+// is exactly that length, records the same minutes, and the sensor's report
+// of what it got gives them back.
+TEST(PgmTaktMittelwert, AHeldLengthNoRowNamesIsSentBackAsHeld) {
+    SendeKlickFixture f;
+    testsupport::ScopedNow jetzt{QDateTime(kHeute, QTime(10, 0))};
+    auswahl().SensorID = f.sensor.at(4711);
+    int faelle = 0;
+    for (const QString &zeile : taktZeilen()) {
+        const QStringList teile = zeile.split(QLatin1Char('/'));
+        const int an = teile.at(0).trimmed().toInt(), aus = teile.at(1).trimmed().toInt();
+        const int periode = an + aus < 10 ? 2 * (an + aus) : an + aus;
+        for (const int minuten : {3, 5, 6, 10, 16}) {
+            SCOPED_TRACE(QStringLiteral("%1 with %2 min").arg(zeile).arg(minuten).toStdString());
+            // Every row's period divides a minute, and no count goes past 96.
+            ASSERT_EQ(minuten * 60 % periode, 0);
+            const int zahl = minuten * 60 / periode;
+            QSqlQuery leeren(dbMain());
+            ASSERT_TRUE(SqlAusfuehren(leeren, QStringLiteral("DELETE FROM VL_PGM")));
+            f.programmierung(4711, {{"TaktEin", an},
+                                    {"TaktAus", aus},
+                                    {"TaktMode", 1},
+                                    {"MMittel", minuten},
+                                    {"MZeiten", 4},
+                                    {"FZeiten", 3}});
+            auto dlg = f.oeffne();
+            ASSERT_EQ(dlg->cboTakt->currentText(), zeile);
+            EXPECT_EQ(dlg->cboMessMW->currentText(), QStringLiteral("%1 s").arg(minuten * 60));
+            EXPECT_EQ(dlg->cboMessMW->count(), 6) << "the five rows and the held length";
+            dlg->btnOK->click();
+            ASSERT_EQ(dlg->result(), QDialog::Accepted)
+                << f.ui.messageTexts().join('|').toStdString();
+            EXPECT_EQ(f.pgmZeile(4711).value("MMittel").toInt(), minuten);
+            ASSERT_EQ(GSM_SendQueueCount(), 1);
+            const QString satz = GSM_SendSlot(1);
+            ASSERT_TRUE(GSM_RemoveSendSlot(1));
+            EXPECT_EQ(kopfMittel(satz), zahl);
+
+            testsupport::ProgrammedSensor sensor(4711, pgmtest::kNr);
+            ASSERT_TRUE(sensor.empfangeDaten(satz.mid(satz.indexOf(QLatin1Char(',')) + 1)))
+                << sensor.fehler().join('\n').toStdString();
+            EXPECT_EQ(sensor.einstellungen().mittel, zahl);
+            const sdu::OfficeInfoGelesen g = sdu::liesOfficeInfo(sensor.bericht().text(), kHeute);
+            ASSERT_EQ(g.lesart, sdu::Lesart::Gelesen);
+            EXPECT_EQ(g.info.mMittel, minuten);
+            ++faelle;
+        }
+    }
+    EXPECT_EQ(faelle, 13 * 5);
+}
+
+// A held length the cycle cannot carry in whole periods: three minutes with
+// a stored "35 / 15" (50 s periods). "Senden" refuses it in German and
+// leaves queue and row as they were; a row picked instead goes through the
+// rows' refusal; with another cycle the same length goes as its periods.
+TEST(PgmTaktMittelwert, AHeldLengthTheCycleCannotCarryIsRefused) {
+    testsupport::ScopedLocale de(QLocale(QLocale::German, QLocale::Germany));
+    SendeKlickFixture f;
+    testsupport::ScopedNow jetzt{QDateTime(kHeute, QTime(10, 0))};
+    f.programmierung(4711, {{"TaktEin", 35},
+                            {"TaktAus", 15},
+                            {"TaktMode", 1},
+                            {"MMittel", 3},
+                            {"MZeiten", 4},
+                            {"FZeiten", 3}});
+    auswahl().SensorID = f.sensor.at(4711);
+    auto dlg = f.oeffne();
+    ASSERT_EQ(dlg->cboTakt->currentText(), "35 / 15");
+    ASSERT_EQ(dlg->cboMessMW->currentText(), "180 s");
+    dlg->resize(1024, 768);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    dlg->TabStrip1->setCurrentIndex(1);
+    EXPECT_FALSE(testsupport::saveWidgetPng(dlg.get(), "Pgm_Mittelwert_gehalten").isEmpty());
+    dlg->cboMessMW->showPopup();
+    ASSERT_TRUE(dlg->cboMessMW->view()->isVisible());
+    EXPECT_FALSE(
+        testsupport::saveWidgetPng(dlg->cboMessMW->view()->window(), "Pgm_Mittelwert_Liste")
+            .isEmpty());
+    dlg->cboMessMW->hidePopup();
+
+    dlg->btnOK->click();
+    EXPECT_NE(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    EXPECT_EQ(f.pgmZeile(4711).value("MMittel").toInt(), 3);
+    const QString moeglich =
+        QStringLiteral("\nMit diesem Takt möglich: \"( ohne )\", \"2 Minuten\".");
+    EXPECT_EQ(
+        f.ui.messageTexts(),
+        QStringList{
+            QStringLiteral(
+                "Die Programmierung wurde nicht gesendet:\nDer Mittelwert \"180 s\" passt nicht "
+                "zum Takt \"35 / 15\": Der Sensor mittelt über ganze Perioden zu je 50 s, "
+                "höchstens 255; 180 s sind keine solche Zahl von Perioden.") +
+            moeglich});
+
+    dlg->cboMessMW->setCurrentIndex(dlg->cboMessMW->findText("4 Minuten"));
+    dlg->btnOK->click();
+    EXPECT_NE(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    ASSERT_EQ(f.ui.messageTexts().size(), 2);
+    EXPECT_EQ(f.ui.messageTexts().at(1),
+              QStringLiteral("Die Programmierung wurde nicht gesendet:\nDer Mittelwert \"4 "
+                             "Minuten\" passt nicht zum Takt \"35 / 15\": Der Sensor mittelt über "
+                             "eine gerade Zahl von Perioden zu je 50 s, für \"4 Minuten\" wären "
+                             "das 4 Perioden, also 200 s.") +
+                  moeglich);
+
+    dlg->cboMessMW->setCurrentIndex(dlg->cboMessMW->findText("180 s"));
+    dlg->cboTakt->setCurrentIndex(dlg->cboTakt->findText("12 / 3"));
+    dlg->btnOK->click();
+    ASSERT_EQ(dlg->result(), QDialog::Accepted) << f.ui.messageTexts().join('|').toStdString();
+    ASSERT_EQ(GSM_SendQueueCount(), 1);
+    EXPECT_EQ(kopfMittel(GSM_SendSlot(1)), 180 / 15);
+    EXPECT_EQ(f.pgmZeile(4711).value("MMittel").toInt(), 3);
+    EXPECT_EQ(f.pgmZeile(4711).value("TaktEin").toInt(), 12);
 }

@@ -55,6 +55,13 @@ void AreaBuilders::zaehleObjekte(qint32 bereichId) {
 
     Lade_Typen(bereichId);
     const std::array<QString, 6> c = laCodes();
+    // A counted code the area lacks is bound as NULL and matches no point. A
+    // lacking LAA code is bound as an empty text, which no counted code is:
+    // it excludes nothing (NULL would make the condition never true).
+    QVariantList werte{bereichId};
+    for (size_t k = 0; k < 5; ++k)
+        werte << (c[k].isEmpty() ? QVariant() : QVariant(c[k]));
+    werte << QVariant(c[5].isEmpty() ? QStringLiteral("") : c[5]);
     if (SqlAusfuehren(q,
                       QStringLiteral("SELECT Messpunkte.SO_ID, COUNT(Messpunkte.Nummer) AS LA "
                                      "FROM Schutzobjekte INNER JOIN Messpunkte "
@@ -63,7 +70,7 @@ void AreaBuilders::zaehleObjekte(qint32 bereichId) {
                                      "AND Messpunkte.Typ COLLATE FOLD IN (?, ?, ?, ?, ?) "
                                      "AND Messpunkte.Typ <> ? COLLATE FOLD "
                                      "GROUP BY Messpunkte.SO_ID"),
-                      {bereichId, c[0], c[1], c[2], c[3], c[4], c[5]})) {
+                      werte)) {
         while (q.next()) {
             const auto it = m_zaehler.find(q.value(0).toInt());
             if (it != m_zaehler.end())

@@ -131,3 +131,36 @@ TEST(Zeiten, NumberOfAListEntry) {
     for (const auto &c : cases)
         EXPECT_EQ(eintragsZahl(QString::fromUtf8(c.text)), c.zahl) << c.text;
 }
+
+// The averaging entry of the minutes a record holds and the count it sends
+// with the cycle "12 / 3" (15 s periods): the rows for their minutes, an
+// entry of its own in seconds for any other length, sent as that many
+// seconds of periods; a length beyond 255 periods is refused, however many
+// digits it has.
+TEST(Zeiten, AHeldLengthIsItsOwnEntryInSeconds) {
+    const struct {
+        int minuten;
+        const char *eintrag;
+        int zahl;  // -1: refused
+    } faelle[] = {{0, "( ohne )", 0},
+                  {-3, "( ohne )", 0},
+                  {1, "1 Minute", 4},
+                  {2, "2 Minuten", 8},
+                  {4, "4 Minuten", 16},
+                  {8, "8 Minuten", 32},
+                  {3, "180 s", 12},
+                  {16, "960 s", 64},
+                  {63, "3780 s", 252},
+                  {64, "3840 s", -1},
+                  {2000, "120000 s", -1},
+                  {32767, "1966020 s", -1},
+                  {2147483, "128848980 s", -1},
+                  {2147483647, "128849018820 s", -1}};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.minuten);
+        const QString eintrag = mittelwertEintragMinuten(f.minuten);
+        EXPECT_EQ(eintrag, QLatin1String(f.eintrag));
+        const std::optional<quint8> zahl = mittelwertZahl(eintrag, {12, 3});
+        EXPECT_EQ(zahl ? int(*zahl) : -1, f.zahl);
+    }
+}
