@@ -654,18 +654,21 @@ void TableEngine::loadMessreihe(qint32 messreiheId) {
     if (!mayLeaveView())
         return;
     const qint32 objekt = auswahl().SObjektID;
-    baue([this, objekt, messreiheId] { zeigeMessreihe(objekt, messreiheId); });
+    // The build runs again only where it failed: the table then shows the
+    // series as not read instead of its view.
+    auto wieder = std::make_shared<bool>(false);
+    baue([this, objekt, messreiheId, wieder] {
+        zeigeMessreihe(objekt, messreiheId, *wieder);
+        *wieder = true;
+    });
 }
 
-void TableEngine::zeigeMessreihe(qint32 objekt, qint32 messreiheId) {
-    const bool reihenAnsicht =
-        m_state.GridTyp == 7 && m_model->columns() > 0 && auswahl().SObjektID == objekt;
-    if (reihenAnsicht) {
+void TableEngine::zeigeMessreihe(qint32 objekt, qint32 messreiheId, bool ansichtFehlt) {
+    if (!ansichtFehlt) {
         ladeMessreihe(messreiheId);
         return;
     }
-    // The series view went while the series was not read: it comes again,
-    // its box on the series chosen.
+    // The series view comes again, its box on the series chosen.
     ViewFlags &f = flags();
     f.bObjektGewaehlt = true;
     f.bBereichGewaehlt = false;

@@ -264,9 +264,10 @@ private:
     // `grund` and `folge`, what the user sees of it.
     void meldeReihenfolge(const OffeneOrdnung &o, const QString &stand, const QString &grund,
                           const QString &folge);
-    // The series view of `objekt` with series `messreiheId` (loadMessreihe's
-    // build), and the series' rows alone.
-    void zeigeMessreihe(qint32 objekt, qint32 messreiheId);
+    // The series `messreiheId` of `objekt` (loadMessreihe's build), with
+    // the series view around it where that is not shown (`ansichtFehlt`),
+    // and the series' rows alone.
+    void zeigeMessreihe(qint32 objekt, qint32 messreiheId, bool ansichtFehlt);
     void ladeMessreihe(qint32 messreiheId);
     void applyPermissions(const ViewDef &def);
     void applyTabStrip(const ViewDef &def);
