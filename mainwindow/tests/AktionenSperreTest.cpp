@@ -164,6 +164,13 @@ struct Aktionsfenster : SchlafZuerst, TreeFixture {
             l << model().displayText(r, c).trimmed();
         return l;
     }
+    // The captions of the table's columns.
+    QStringList spalten() {
+        QStringList l;
+        for (int c = 0; c < model().columns(); ++c)
+            l << model().headerData(c, Qt::Horizontal).toString();
+        return l;
+    }
     // The values the table shows, by their keys.
     std::vector<QVariant> werte() {
         std::vector<QVariant> l;
@@ -299,6 +306,7 @@ TEST(AktionenSperre, AHeadingClickedUnderALockStoresTheOrderOnceTheLockIsGone) {
         if (fall.code == 0) {
             EXPECT_FALSE(f.engine().reihenfolgeOffen());
             EXPECT_EQ(f.frei(), "");
+            EXPECT_EQ(f.nummern(), (QStringList{"B", "C", "A"})) << "the table keeps its rows";
         } else {
             EXPECT_TRUE(f.engine().reihenfolgeOffen());
             EXPECT_TRUE(f.frei().contains("wird gespeichert, sobald die Datenbank frei ist"))
@@ -369,6 +377,7 @@ TEST(AktionenSperre, ASeriesChosenUnderALockComesOnceTheLockIsGone) {
         QComboBox *box = f.w.cboGrid();
         ASSERT_EQ(box->currentData().toInt(), f.herbst) << "the newest series";
         ASSERT_EQ(f.werte(), f.werteHerbst);
+        const QStringList spalten = f.spalten();
         const int index = box->findData(f.fruehjahr);
         ASSERT_GT(index, 0);
 
@@ -405,6 +414,7 @@ TEST(AktionenSperre, ASeriesChosenUnderALockComesOnceTheLockIsGone) {
             testsupport::waitUntil([&] { return !f.engine().ansichtNichtGelesen(); }, 20000));
         ASSERT_TRUE(f.gelesen());
         EXPECT_EQ(f.engine().state().GridTyp, 7);
+        EXPECT_EQ(f.spalten(), spalten) << "the series view whole";
         EXPECT_EQ(f.werte(), f.werteFruehjahr);
         EXPECT_EQ(box->currentData().toInt(), f.fruehjahr);
         EXPECT_EQ(auswahl().MessreiheID, f.fruehjahr);
