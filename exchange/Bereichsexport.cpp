@@ -21,8 +21,6 @@
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Importsperre.h"
-#include "sitedb/Lookups.h"
-#include "sitedb/MainServices.h"
 #include "sitedb/Sortierung.h"
 
 namespace exchange {
@@ -76,19 +74,6 @@ struct Reihe {
     QString qmInfo;
 };
 
-// Shows the busy cursor over the main window while it lives.
-class Sanduhr {
-public:
-    Sanduhr() {
-        if (MainServices *m = mainServices())
-            m->setBusyCursor(true);
-    }
-    ~Sanduhr() {
-        if (MainServices *m = mainServices())
-            m->setBusyCursor(false);
-    }
-};
-
 // One run of the export on the connection `db` of the work's thread: writes
 // the records and keeps the IDs of the values it wrote; what the window
 // shows goes through `stand`. A failed read ends the run (fehler() says
@@ -99,12 +84,13 @@ public:
                platform::Arbeitsstand &stand)
         : m_db(db), m_s(s), m_o(o), m_stand(stand) {}
 
-    // Area `bereichId` named `name`.
-    bool schreiben(qint32 bereichId, const QString &name);
+    // Area `bereichId`.
+    bool schreiben(qint32 bereichId);
     const std::vector<qint64> &geschrieben() const { return m_geschrieben; }
-    QString fehler() const { return m_fehler; }
+    const DbFehler &fehler() const { return m_fehler; }
 
 private:
+    bool name(qint32 bereichId, QString *name);
     bool objekte(qint32 bereichId, std::vector<Objekt> *liste);
     bool punkte(const Objekt &o);
     bool kanalUndProgramm(qint32 mpId, qint32 sensorId);
@@ -123,15 +109,31 @@ private:
     platform::Arbeitsstand &m_stand;
     std::vector<qint64> m_geschrieben;
     QHash<qint32, std::optional<Reihe>> m_reihen;
-    QString m_fehler;
+    DbFehler m_fehler;
 };
 
 bool Exportlauf::fehlschlag(const QSqlQuery &q) {
-    m_fehler = DB_Fehler(q.lastError()).meldung();
+    m_fehler = DB_Fehler(q);
     return false;
 }
 
-bool Exportlauf::schreiben(qint32 bereichId, const QString &name) {
+// The area's name (empty when it is not there).
+bool Exportlauf::name(qint32 bereichId, QString *name) {
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT Name FROM Eigentuemer WHERE ID = ?"), {bereichId}))
+        return fehlschlag(q);
+    if (q.next())
+        *name = q.value(0).toString();
+    else if (!SqlZuEnde(q))
+        return fehlschlag(q);
+    return true;
+}
+
+bool Exportlauf::schreiben(qint32 bereichId) {
+    QString name;
+    if (!this->name(bereichId, &name))
+        return false;
     satz(kBereichTypMarke, kBereichTyp);
     satz(kBereichVersionMarke, kBereichVersion);
     satz(kBereichMarke, Einzelzeile(name));
@@ -170,8 +172,8 @@ bool Exportlauf::objekte(qint32 bereichId, std::vector<Objekt> *liste) {
         return fehlschlag(q);
     while (q.next()) {
         const auto w = zeilenwerte(q, 2, Objektfelder().size());
-        liste->push_back({q.value(0).toInt(), q.value(1).toInt(),
-                          Datenzeile(Objektfelder(), w.data())});
+        liste->push_back(
+            {q.value(0).toInt(), q.value(1).toInt(), Datenzeile(Objektfelder(), w.data())});
     }
     return !q.lastError().isValid() || fehlschlag(q);
 }
@@ -372,13 +374,6 @@ bool Schreibe_BereichExport(qint32 bereichId, const QString &pfad,
     const Importsperre sperre;
     const Sanduhr sanduhr;
     const QString anzeige = QDir::toNativeSeparators(pfad);
-    bool gelesen = true;
-    const QString name = Get_EigentuemerName(bereichId, &gelesen);
-    if (!gelesen) {
-        melde(Schreibfehler(anzeige, QStringLiteral("Der Bereich kann nicht gelesen werden.\r\n") +
-                                         DB_LetzterFehler().meldung()));
-        return false;
-    }
     // The file is read out, written and put in place, and its values marked,
     // on a thread of its own while the window stays alive.
     const EigeneVerbindung::Ziel ziel = EigeneVerbindung::vonDbMain();
@@ -392,9 +387,7 @@ bool Schreibe_BereichExport(qint32 bereichId, const QString &pfad,
         const EigeneVerbindung verbindung(ziel);
         if (!verbindung.ok()) {
             // Why the work's connection did not open, noted on this thread.
-            meldung = Schreibfehler(anzeige,
-                                    QStringLiteral("Die Datenbank kann nicht gelesen werden.\r\n") +
-                                        DB_LetzterFehler().meldung());
+            meldung = Exportlesefehler(pfad, Datenbank_Lesefehler(DB_LetzterFehler(), ziel.pfad()));
             return false;
         }
         Zeilenschreiber s(pfad);
@@ -404,8 +397,8 @@ bool Schreibe_BereichExport(qint32 bereichId, const QString &pfad,
         }
         // The temporary file goes with the writer; the file before stays.
         Exportlauf lauf(verbindung.db(), s, optionen, stand);
-        if (!lauf.schreiben(bereichId, name)) {
-            meldung = Schreibfehler(anzeige, lauf.fehler());
+        if (!lauf.schreiben(bereichId)) {
+            meldung = Exportlesefehler(pfad, Datenbank_Lesefehler(lauf.fehler(), ziel.pfad()));
             return false;
         }
         if (!s.abschliessen()) {

@@ -5,8 +5,10 @@
 
 #include "exchange/ExchangeLog.h"
 #include "exchange/Zeilen.h"
+#include "platform/Hintergrund.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Sortierung.h"
 
@@ -18,18 +20,22 @@ std::optional<double> Zahlwert(const QVariant &v) {
     return v.toDouble();
 }
 
-Objektkopf Lies_Objektkopf(qint32 objektId) {
+std::optional<Objektkopf> Lies_Objektkopf(QSqlDatabase db, qint32 objektId) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!SqlAusfuehren(q,
+                       QStringLiteral("SELECT Kommentar, Skrit, SortCrit FROM Schutzobjekte "
+                                      "WHERE ID = ?"),
+                       {objektId}))
+        return std::nullopt;
     Objektkopf o;
-    QSqlQuery q(dbMain());
-    if (SqlAusfuehren(q,
-                      QStringLiteral("SELECT Kommentar, Skrit, SortCrit FROM Schutzobjekte "
-                                     "WHERE ID = ?"),
-                      {objektId}) &&
-        q.next()) {
+    if (q.next()) {
         o.gefunden = true;
         o.kommentar = q.value(0).toString();
         o.skrit = Zahlwert(q.value(1));
         o.sortCrit = q.value(2).toInt();
+    } else if (!SqlZuEnde(q)) {
+        return std::nullopt;
     }
     return o;
 }
@@ -65,17 +71,6 @@ QString Exportquelle(Messdateiinhalt inhalt, qint32 objektId, qint32 messreiheId
     return QStringLiteral(" FROM Messpunkte AS P WHERE P.SO_ID = ?") + ordnung;
 }
 
-bool Melde_Schreibfehler(const QString &pfad, const QString &grund, const QString &titel) {
-    platform::ui().msgBox(Schreibfehler(QDir::toNativeSeparators(pfad), grund),
-                          platform::MB_OK | platform::MB_ICONEXCLAMATION, titel);
-    return false;
-}
-
-bool Melde_Schreibfehler(const platform::Schreibfehler &fehler, const QString &titel) {
-    platform::ui().msgBox(fehler.meldung(), platform::MB_OK | platform::MB_ICONEXCLAMATION, titel);
-    return false;
-}
-
 void Durchmesserverluste::punkt(const QString &nummer, double dn) {
     const QString genannt = QStringLiteral("„%1“ (DN %2)").arg(nummer, Zahltext(dn));
     if (!m_punkte.contains(genannt))
@@ -99,6 +94,107 @@ QString Durchmesserverluste::meldung() const {
     if (m_punkte.size() > kGenannt)
         text += QStringLiteral(", …");
     return text + QLatin1Char('.');
+}
+
+Sanduhr::Sanduhr() {
+    if (MainServices *m = mainServices())
+        m->setBusyCursor(true);
+}
+
+Sanduhr::~Sanduhr() {
+    if (MainServices *m = mainServices())
+        m->setBusyCursor(false);
+}
+
+QString Datenbank_Lesefehler(const DbFehler &fehler, const QString &datenbank) {
+    QString text = QStringLiteral("Die Datenbank kann nicht gelesen werden.");
+    if (fehler.vorhanden())
+        text += QLatin1Char(' ') + fehler.meldung();
+    if (!datenbank.isEmpty())
+        text += QStringLiteral(" (Datenbank: %1)").arg(QDir::toNativeSeparators(datenbank));
+    return text;
+}
+
+QString Exportlesefehler(const QString &pfad, const QString &grund) {
+    return Schreibfehler(QDir::toNativeSeparators(pfad), grund) +
+           QStringLiteral("\r\n\r\nEine Datei dieses Namens bleibt unverändert.");
+}
+
+namespace {
+
+// One run of Schreibe_Exportdatei on the work's thread.
+struct Exportfaden {
+    const QString &pfad;
+    const Exportinhalt &inhalt;
+    Exportbefund befund;
+    DbFehler lesefehler;
+    platform::Schreibfehler schreibfehler;
+    Zeichenverluste verluste;
+
+    bool laufe(const EigeneVerbindung::Ziel &ziel) {
+        // Sees every statement of this thread that fails, the opening of
+        // the connection included.
+        const DbFehlerWache wache;
+        Zeilenschreiber s(pfad);
+        if (!s.oeffnen()) {
+            schreibfehler = s.fehler();
+            return false;
+        }
+        const EigeneVerbindung verbindung(ziel, DbZugriff::Lesen);
+        bool gelesen = verbindung.ok();
+        if (gelesen) {
+            // The header and the rows of one state of the database; a read
+            // that fails leaves the transaction to the connection's closing.
+            QSqlQuery lesen(verbindung.db());
+            gelesen = SqlAusfuehren(lesen, QStringLiteral("BEGIN")) &&
+                      inhalt(verbindung.db(), s, befund) &&
+                      SqlAusfuehren(lesen, QStringLiteral("COMMIT"));
+        }
+        if (!gelesen || wache.erster().vorhanden()) {
+            lesefehler = wache.erster().vorhanden() ? wache.erster() : DB_LetzterFehler();
+            return false;  // the temporary file goes with the writer
+        }
+        if (!s.abschliessen()) {
+            schreibfehler = s.fehler();
+            return false;
+        }
+        verluste = s.verluste();
+        return true;
+    }
+};
+
+}  // namespace
+
+bool Schreibe_Exportdatei(const QString &pfad, const QString &titel, const char *art,
+                          Exporthinweise *hinweise, const Exportinhalt &inhalt) {
+    const Sanduhr sanduhr;
+    const EigeneVerbindung::Ziel ziel = EigeneVerbindung::vonDbMain();
+    Exportfaden lauf{pfad, inhalt, {}, {}, {}, {}};
+    if (platform::imHintergrund([&](platform::Arbeitsstand &) { return lauf.laufe(ziel); })) {
+        qCInfo(lcExchange) << art << "written:" << pfad;
+        Exporthinweise h =
+            Zeichenverlusthinweise(lauf.verluste, pfad, titel, lauf.befund.durchmesser);
+        h.ohnePunkt = lauf.befund.ohnePunkt;
+        Melde_Exporthinweise(h, pfad, hinweise);
+        return true;
+    }
+    Exporthinweise h;
+    h.titel = titel;
+    QString meldung;
+    if (lauf.schreibfehler.vorhanden()) {
+        h.grund = meldung = lauf.schreibfehler.meldung();
+    } else {
+        qCWarning(lcExchange) << art << "not written, the database could not be read:" << pfad
+                              << lauf.lesefehler.text;
+        h.datenbank = true;
+        h.grund = Datenbank_Lesefehler(lauf.lesefehler, ziel.pfad());
+        meldung = Exportlesefehler(pfad, h.grund);
+    }
+    if (hinweise)
+        *hinweise = h;
+    else
+        platform::ui().msgBox(meldung, platform::MB_OK | platform::MB_ICONEXCLAMATION, titel);
+    return false;
 }
 
 Exporthinweise Zeichenverlusthinweise(const Zeichenverluste &verluste, const QString &pfad,

@@ -28,10 +28,6 @@ const Importart kArt{QStringLiteral("Masken-Import"), QStringLiteral("Die Maske"
 
 const QString kExporttitel = QStringLiteral("Masken-Export");
 
-bool meldeExport(const QString &pfad, const QString &grund) {
-    return Melde_Schreibfehler(pfad, grund, kExporttitel);
-}
-
 Maskenpunkt punkt(const QSqlQuery &q) {
     Maskenpunkt p;
     p.nummer = q.value(0).toString();
@@ -124,9 +120,9 @@ Schritt Maskenlauf::lesen(const QString &pfad, Zeilenleser &leser, Fortschritt &
         *fehler = leser.fehler();
         return Schritt::Fehler;
     }
-    const Schritt s = Update_SchutzobjektKopf(m_objekt, pfad,
-                                              kopf.zeile2 + QStringLiteral(", ") + kopf.zeile3,
-                                              Lies_Kurzkriterium(kopf.zeile5), fehler);
+    const Schritt s =
+        Update_SchutzobjektKopf(m_objekt, pfad, kopf.zeile2 + QStringLiteral(", ") + kopf.zeile3,
+                                Lies_Kurzkriterium(kopf.zeile5), fehler);
     if (s != Schritt::Weiter || !m_hatMeter)
         return s;
     QSqlQuery q(dbMain());
@@ -160,44 +156,41 @@ Schritt Maskenlauf::punktzeile(const QString &zeile, QString *fehler) {
 }  // namespace
 
 bool Export_Maske(qint32 objektId, const QString &pfad, int prioritaet, Exporthinweise *hinweise) {
-    Zeilenschreiber s(pfad);
-    if (!s.oeffnen())
-        return Melde_Schreibfehler(s.fehler(), kExporttitel);
-    const Objektkopf objekt = Lies_Objektkopf(objektId);
-    for (const QString &z : Maskenkopf(objekt.gefunden, objekt.kommentar, objekt.skrit))
-        s.zeile(z);
-    QVariantList werte{objektId};
-    const QString sql =
-        QStringLiteral("SELECT Nummer, Typ, Meter, Ort, RRohr, DN, Section, Priority "
-                       "FROM Messpunkte WHERE SO_ID = ?") +
-        Prioritaetsfilter(prioritaet, QStringLiteral("Messpunkte"), &werte) + QLatin1Char(' ') +
-        Sortierklausel(objekt.sortCrit, QStringLiteral("Messpunkte"));
-    QSqlQuery q(dbMain());
-    q.setForwardOnly(true);
-    if (!SqlAusfuehren(q, sql, werte))
-        return meldeExport(pfad, DB_Fehler(q.lastError()).meldung());
-    bool punkte = false;
-    Durchmesserverluste durchmesser(kMaskeDnBreite);
-    while (q.next()) {
-        punkte = true;
-        const Maskenpunkt p = punkt(q);
-        bool dnLeer = false;
-        s.zeile(Schreibe_Maskenzeile(p, &dnLeer));
-        if (dnLeer)
-            durchmesser.punkt(p.nummer, *p.dn);
-    }
-    if (q.lastError().isValid())
-        return meldeExport(pfad, DB_Fehler(q.lastError()).meldung());
-    if (!punkte)
-        s.zeile(kMaskePlatzhalter);
-    s.zeile(kMaskeEnde);
-    if (!s.abschliessen())
-        return Melde_Schreibfehler(s.fehler(), kExporttitel);
-    qCInfo(lcExchange) << "mask written:" << pfad;
-    Exporthinweise h = Zeichenverlusthinweise(s.verluste(), pfad, kExporttitel, durchmesser);
-    h.ohnePunkt = !punkte;
-    Melde_Exporthinweise(h, pfad, hinweise);
-    return true;
+    return Schreibe_Exportdatei(
+        pfad, kExporttitel, "mask", hinweise,
+        [&](QSqlDatabase db, Zeilenschreiber &s, Exportbefund &befund) {
+            const std::optional<Objektkopf> objekt = Lies_Objektkopf(db, objektId);
+            if (!objekt)
+                return false;
+            for (const QString &z : Maskenkopf(objekt->gefunden, objekt->kommentar, objekt->skrit))
+                s.zeile(z);
+            QVariantList werte{objektId};
+            const QString sql =
+                QStringLiteral("SELECT Nummer, Typ, Meter, Ort, RRohr, DN, Section, Priority "
+                               "FROM Messpunkte WHERE SO_ID = ?") +
+                Prioritaetsfilter(prioritaet, QStringLiteral("Messpunkte"), &werte) +
+                QLatin1Char(' ') + Sortierklausel(objekt->sortCrit, QStringLiteral("Messpunkte"));
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!SqlAusfuehren(q, sql, werte))
+                return false;
+            befund.durchmesser = Durchmesserverluste(kMaskeDnBreite);
+            befund.ohnePunkt = true;
+            while (q.next()) {
+                befund.ohnePunkt = false;
+                const Maskenpunkt p = punkt(q);
+                bool dnLeer = false;
+                s.zeile(Schreibe_Maskenzeile(p, &dnLeer));
+                if (dnLeer)
+                    befund.durchmesser.punkt(p.nummer, *p.dn);
+            }
+            if (!SqlZuEnde(q))
+                return false;
+            if (befund.ohnePunkt)
+                s.zeile(kMaskePlatzhalter);
+            s.zeile(kMaskeEnde);
+            return true;
+        });
 }
 
 int Pruefe_MaskenDatei(const QString &pfad) {

@@ -20,12 +20,18 @@ namespace exchange {
 
 namespace {
 
-QString leseQmInfo(qint32 messreiheId) {
-    QSqlQuery q(dbMain());
-    if (SqlAusfuehren(q, QStringLiteral("SELECT QMInfo FROM Messreihen WHERE ID = ?"),
-                      {messreiheId}) &&
-        q.next())
+// The QM information of series `messreiheId` (none: empty); nothing when
+// it cannot be read.
+std::optional<QString> leseQmInfo(QSqlDatabase db, qint32 messreiheId) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT QMInfo FROM Messreihen WHERE ID = ?"),
+                       {messreiheId}))
+        return std::nullopt;
+    if (q.next())
         return q.value(0).toString();
+    if (!SqlZuEnde(q))
+        return std::nullopt;
     return QString();
 }
 
@@ -112,44 +118,39 @@ void schreibeKopf(Zeilenschreiber &s, const Objektkopf &o, const QString &datum,
 
 const QString kMesstitel = QStringLiteral("Messdatei-Export");
 
-bool melde(const QString &pfad, const QString &grund) {
-    return Melde_Schreibfehler(pfad, grund, kMesstitel);
-}
-
 }  // namespace
 
 bool Export_Messdatei(qint32 objektId, const QString &pfad, const QString &datum,
                       const QString &titel, qint32 messreiheId, int prioritaet,
                       Messdateiinhalt inhalt, Exporthinweise *hinweise) {
-    Zeilenschreiber s(pfad);
-    if (!s.oeffnen())
-        return Melde_Schreibfehler(s.fehler(), kMesstitel);
-    const Objektkopf objekt = Lies_Objektkopf(objektId);
-    schreibeKopf(s, objekt, datum, titel, leseQmInfo(messreiheId));
-
-    QVariantList werte;
-    const QString sql = auswahl(inhalt, prioritaet, objekt.sortCrit, &werte, objektId, messreiheId);
-    QSqlQuery q(dbMain());
-    q.setForwardOnly(true);
-    if (!SqlAusfuehren(q, sql, werte))
-        return melde(pfad, DB_Fehler(q.lastError()).meldung());
-    bool zeilen = false;
-    while (q.next()) {
-        zeilen = true;
-        s.zeile(Schreibe_Punktzeile(zeilenwerte(q, inhalt)));
-    }
-    if (q.lastError().isValid())
-        return melde(pfad, DB_Fehler(q.lastError()).meldung());
-    // Without a point the file holds the header alone.
-    if (zeilen)
-        s.zeile(kMessdateiEnde);
-    if (!s.abschliessen())
-        return Melde_Schreibfehler(s.fehler(), kMesstitel);
-    qCInfo(lcExchange) << "measurement file written:" << pfad;
-    Melde_Exporthinweise(
-        Zeichenverlusthinweise(s.verluste(), pfad, kMesstitel, Durchmesserverluste(0)), pfad,
-        hinweise);
-    return true;
+    return Schreibe_Exportdatei(
+        pfad, kMesstitel, "measurement file", hinweise,
+        [&](QSqlDatabase db, Zeilenschreiber &s, Exportbefund &) {
+            const std::optional<Objektkopf> objekt = Lies_Objektkopf(db, objektId);
+            const std::optional<QString> qmInfo =
+                objekt ? leseQmInfo(db, messreiheId) : std::nullopt;
+            if (!qmInfo)
+                return false;
+            schreibeKopf(s, *objekt, datum, titel, *qmInfo);
+            QVariantList werte;
+            const QString sql =
+                auswahl(inhalt, prioritaet, objekt->sortCrit, &werte, objektId, messreiheId);
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!SqlAusfuehren(q, sql, werte))
+                return false;
+            bool zeilen = false;
+            while (q.next()) {
+                zeilen = true;
+                s.zeile(Schreibe_Punktzeile(zeilenwerte(q, inhalt)));
+            }
+            if (!SqlZuEnde(q))
+                return false;
+            // Without a point the file holds the header alone.
+            if (zeilen)
+                s.zeile(kMessdateiEnde);
+            return true;
+        });
 }
 
 }  // namespace exchange

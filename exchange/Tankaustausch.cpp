@@ -156,13 +156,13 @@ Schritt Tanklauf::findeOderLegeAn(const Tankpunkt &p, qint32 *id, bool *neu) {
     QString nummer;
     if (m_nummern.gespeichert(p.nummer, &nummer, &m_fehler) != Schritt::Weiter)
         return Schritt::Fehler;
-    const Schritt s = Finde_oderFrage_Punkt(nummer, QString(), m_objekt, &m_alleAnlegen, id,
-                                            &anlegen, &m_fehler);
+    const Schritt s =
+        Finde_oderFrage_Punkt(nummer, QString(), m_objekt, &m_alleAnlegen, id, &anlegen, &m_fehler);
     if (s != Schritt::Weiter || !anlegen)
         return s;  // without consent the line is skipped
     m_punktNeu << qint64(m_objekt) << p.nummer << p.typ << std::optional<double>() << p.dn
-               << std::optional<double>() << std::optional<double>() << p.ort
-               << qint64(m_sortIndex) << std::optional<double>();
+               << std::optional<double>() << std::optional<double>() << p.ort << qint64(m_sortIndex)
+               << std::optional<double>();
     *id = qint32(m_punktNeu.ausfuehren(&m_fehler));
     if (*id == 0)
         return Schritt::Fehler;
@@ -218,46 +218,44 @@ Schritt Tanklauf::vergleiche(qint32 id, const Tankpunkt &p) {
 
 bool Export_Tankdatei(qint32 objektId, const QString &pfad, const QString &datum,
                       qint32 messreiheId, Messdateiinhalt inhalt) {
-    const QString titel = QStringLiteral("Tankdatei-Export");
-    const auto melde = [&](const QString &grund) { return Melde_Schreibfehler(pfad, grund, titel); };
-    Zeilenschreiber s(pfad);
-    if (!s.oeffnen())
-        return Melde_Schreibfehler(s.fehler(), titel);
-    const Objektkopf objekt = Lies_Objektkopf(objektId);
-    for (const QString &z : Tankkopf(objekt.kommentar, datum, objekt.skrit))
-        s.zeile(z);
-    QVariantList werte;
-    const QString spalten =
-        inhalt == Messdateiinhalt::Leerformular
-            ? QStringLiteral("NULL, NULL, NULL, NULL, NULL, NULL, NULL")
-            : QStringLiteral("W.Kan1E, W.Kan1A, W.Kan2E, W.Kan2A, W.StromE, W.StromA, W.Kommentar");
-    QSqlQuery q(dbMain());
-    q.setForwardOnly(true);
-    if (!SqlAusfuehren(q,
-                       QStringLiteral("SELECT P.Nummer, P.Typ, P.DN, P.Ort, ") + spalten +
-                           Exportquelle(inhalt, objektId, messreiheId, objekt.sortCrit, &werte),
-                       werte))
-        return melde(DB_Fehler(q.lastError()).meldung());
-    bool zeilen = false;
-    Durchmesserverluste durchmesser(kTankDnBreite);
-    while (q.next()) {
-        zeilen = true;
-        const Tankpunkt p = punkt(q);
-        bool dnLeer = false;
-        s.zeile(Schreibe_Tankzeile(p, &dnLeer));
-        if (dnLeer)
-            durchmesser.punkt(p.nummer, *p.dn);
-    }
-    if (q.lastError().isValid())
-        return melde(DB_Fehler(q.lastError()).meldung());
-    // Without a row the file holds the header alone.
-    if (zeilen)
-        s.zeile(kMessdateiEnde);
-    if (!s.abschliessen())
-        return Melde_Schreibfehler(s.fehler(), titel);
-    qCInfo(lcExchange) << "tank file written:" << pfad;
-    Melde_Zeichenverluste(s.verluste(), pfad, titel, durchmesser);
-    return true;
+    return Schreibe_Exportdatei(
+        pfad, QStringLiteral("Tankdatei-Export"), "tank file", nullptr,
+        [&](QSqlDatabase db, Zeilenschreiber &s, Exportbefund &befund) {
+            const std::optional<Objektkopf> objekt = Lies_Objektkopf(db, objektId);
+            if (!objekt)
+                return false;
+            for (const QString &z : Tankkopf(objekt->kommentar, datum, objekt->skrit))
+                s.zeile(z);
+            QVariantList werte;
+            const QString spalten = inhalt == Messdateiinhalt::Leerformular
+                                        ? QStringLiteral("NULL, NULL, NULL, NULL, NULL, NULL, NULL")
+                                        : QStringLiteral("W.Kan1E, W.Kan1A, W.Kan2E, W.Kan2A, "
+                                                         "W.StromE, W.StromA, W.Kommentar");
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!SqlAusfuehren(
+                    q,
+                    QStringLiteral("SELECT P.Nummer, P.Typ, P.DN, P.Ort, ") + spalten +
+                        Exportquelle(inhalt, objektId, messreiheId, objekt->sortCrit, &werte),
+                    werte))
+                return false;
+            bool zeilen = false;
+            befund.durchmesser = Durchmesserverluste(kTankDnBreite);
+            while (q.next()) {
+                zeilen = true;
+                const Tankpunkt p = punkt(q);
+                bool dnLeer = false;
+                s.zeile(Schreibe_Tankzeile(p, &dnLeer));
+                if (dnLeer)
+                    befund.durchmesser.punkt(p.nummer, *p.dn);
+            }
+            if (!SqlZuEnde(q))
+                return false;
+            // Without a row the file holds the header alone.
+            if (zeilen)
+                s.zeile(kMessdateiEnde);
+            return true;
+        });
 }
 
 void Import_Tankdatei(const QString &pfad, qint32 objektId) {

@@ -20,6 +20,7 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
+#include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Selection.h"
@@ -88,8 +89,7 @@ QLabel *picture(QWidget *parent, const QPixmap &pm) {
 Dlg_KartexRcv::Dlg_KartexRcv(HcomApi &hcom, CeRemote &ce, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_link(hcom),
-      m_rapi(ce) {
+      m_link(hcom), m_rapi(ce) {
     setWindowTitle(QStringLiteral("Kartex-Datentransfer"));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -559,14 +559,14 @@ void Dlg_KartexRcv::cboEigentuemer_Click() {
     if (bereichGewaehlt)
         bereichGewaehlt(bereich, cboEigentuemer->itemText(i));
     const SendTab tab = sendTabOf(currentTab());
-    const std::optional<std::vector<SendEntry>> entries = tab == SendTab::Masken
-                                                              ? Fill_SendMasken(bereich)
-                                                              : Fill_SendMessreihen(bereich);
+    const std::optional<std::vector<SendEntry>> entries =
+        tab == SendTab::Masken ? Fill_SendMasken(bereich) : Fill_SendMessreihen(bereich);
     if (entries)
         addSendRows(*entries, tab);
     else
         platform::ui().msgBox(QStringLiteral("Die Masken und Messreihen des Bereichs können nicht "
-                                             "aus der Datenbank gelesen werden."),
+                                             "aus der Datenbank gelesen werden.\r\n") +
+                                  DB_LetzterFehler().meldung(),
                               platform::MB_OK | platform::MB_ICONEXCLAMATION,
                               QString::fromLatin1(KartexFiles::kTitle));
     lvwKartex->clearSelection();

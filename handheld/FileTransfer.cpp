@@ -50,13 +50,12 @@ bool checkKartexFile(const SendEntry &entry, bool dos, const QString &title) {
     const QString rule =
         dos ? QStringLiteral("höchstens 8 Zeichen, ohne Punkt, Leer- und Pfadzeichen")
             : QStringLiteral("ohne Leer-, Pfad- und Platzhalterzeichen");
-    platform::ui().msgBox(
-        QStringLiteral("Der Kartex-Dateiname '") + entry.file +
-            QStringLiteral("'\r\ndes Schutzobjekts '") + entry.objectName +
-            QStringLiteral("'\r\nkann nicht als Dateiname dienen\r\n(") + rule +
-            QStringLiteral(").\r\n\r\nDas Schutzobjekt wird nicht gesendet.\r\n"
-                           "Tragen Sie einen gültigen Kartex-Dateinamen ein."),
-        platform::MB_OK | platform::MB_ICONEXCLAMATION, title);
+    platform::ui().msgBox(QStringLiteral("Der Kartex-Dateiname '") + entry.file +
+                              QStringLiteral("'\r\ndes Schutzobjekts '") + entry.objectName +
+                              QStringLiteral("'\r\nkann nicht als Dateiname dienen\r\n(") + rule +
+                              QStringLiteral(").\r\n\r\nDas Schutzobjekt wird nicht gesendet.\r\n"
+                                             "Tragen Sie einen gültigen Kartex-Dateinamen ein."),
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION, title);
     return false;
 }
 
@@ -114,19 +113,18 @@ void reportFailedFiles(const QList<FailedFile> &files, Run run, const QString &d
     QStringList lines;
     for (const FailedFile &f : files)
         lines << (f.reason.isEmpty() ? f.name : f.name + QStringLiteral(": ") + f.reason);
-    platform::ui().msgBox(what.arg(device) + QStringLiteral("\r\n\r\n") +
-                              lines.join(QStringLiteral("\r\n")),
-                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
-                          device + QStringLiteral("-Transfer"));
+    platform::ui().msgBox(
+        what.arg(device) + QStringLiteral("\r\n\r\n") + lines.join(QStringLiteral("\r\n")),
+        platform::MB_OK | platform::MB_ICONEXCLAMATION, device + QStringLiteral("-Transfer"));
 }
 
 void reportReceiveFolder(const QString &folder, const QString &reason, const QString &device) {
-    platform::ui().msgBox(QStringLiteral("Im Empfangsordner \"%1\" kann keine Datei angelegt "
-                                         "werden (%2).\r\nEs wurde keine Datei von der %3 "
-                                         "empfangen.")
-                              .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), reason, device),
-                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
-                          device + QStringLiteral("-Transfer"));
+    platform::ui().msgBox(
+        QStringLiteral("Im Empfangsordner \"%1\" kann keine Datei angelegt "
+                       "werden (%2).\r\nEs wurde keine Datei von der %3 "
+                       "empfangen.")
+            .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), reason, device),
+        platform::MB_OK | platform::MB_ICONEXCLAMATION, device + QStringLiteral("-Transfer"));
 }
 
 QString writeFailure(platform::Schreibfehler fehler, const QString &path) {
@@ -136,10 +134,18 @@ QString writeFailure(platform::Schreibfehler fehler, const QString &path) {
     return fehler.meldung();
 }
 
+QString notWritten(const QString &grund, const QString &device) {
+    return grund + QStringLiteral(" Die Datei wurde nicht gesendet; eine Datei dieses Namens auf "
+                                  "der %1 bleibt unverändert.")
+                       .arg(device);
+}
+
+QString notTriedUnread() {
+    return QStringLiteral("Nicht gesendet: Die Datenbank kann nicht gelesen werden.");
+}
+
 QString incompleteFile(qint64 got, qint64 expected) {
-    return QStringLiteral("Die Datei ist %1 statt %2 Bytes lang.")
-        .arg(got)
-        .arg(expected);
+    return QStringLiteral("Die Datei ist %1 statt %2 Bytes lang.").arg(got).arg(expected);
 }
 
 MainTimerOff::MainTimerOff() {

@@ -64,6 +64,14 @@ void reportReceiveFolder(const QString &folder, const QString &reason, const QSt
 // The reason of a failed write for the user, naming `path`, the file the
 // user knows (the target of a temporary file).
 QString writeFailure(platform::Schreibfehler fehler, const QString &path);
+// The reason for a file of a send that was not written on the PC (`grund`:
+// why, as the export gives it): nothing went to the handheld `device`, and
+// its file of that name stays as it was.
+QString notWritten(const QString &grund, const QString &device);
+// The reason for the files a send did not try after one whose database
+// reads failed: each would meet the same.
+QString notTriedUnread();
+
 // The reason for a file that did not arrive whole: `got` instead of
 // `expected` bytes.
 QString incompleteFile(qint64 got, qint64 expected);

@@ -137,7 +137,7 @@ void Kartex2Files::receiveFiles(const QList<DeviceFileRow> &rows, const QString 
         if (h == kInvalidHandle || got != sizeOf(device)) {
             QFile::remove(received);
             failed(name, incompleteFile(got, h == kInvalidHandle ? row.size.toLongLong()
-                                                             : sizeOf(device)));
+                                                                 : sizeOf(device)));
             continue;
         }
         setReceivedTimes(device, received);
@@ -194,7 +194,7 @@ bool Kartex2Files::putOnDevice(const QString &pcFile, const QString &target, con
         ce.CeDeleteFile(part);
     quint32 error = 0;
     if (!m_rapi.Rapi_CopyToDevice(pcFile, part, &error)) {
-        failed(name, error ? cannotWrite + rapiErrorText(error) + kept(error)
+        failed(name, error ? cannotWrite + rapiErrorText(error, target) + kept(error)
                            : QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.")
                                  .arg(QDir::toNativeSeparators(pcFile)));
         return false;
@@ -214,17 +214,17 @@ bool Kartex2Files::putOnDevice(const QString &pcFile, const QString &target, con
     if (replacing && ((exists(older) && !ce.CeDeleteFile(older)) || !ce.CeMoveFile(final, older))) {
         error = ce.CeGetLastError();
         ce.CeDeleteFile(part);
-        failed(name, notReplaced + rapiErrorText(error) + kept(error));
+        failed(name, notReplaced + rapiErrorText(error, target) + kept(error));
         return false;
     }
     if (!ce.CeMoveFile(part, final)) {
         error = ce.CeGetLastError();
         if (!replacing || ce.CeMoveFile(older, final)) {
             ce.CeDeleteFile(part);
-            failed(name, notReplaced + rapiErrorText(error) + kept(error));
+            failed(name, notReplaced + rapiErrorText(error, target) + kept(error));
             return false;
         }
-        failed(name, notReplaced + rapiErrorText(error) +
+        failed(name, notReplaced + rapiErrorText(error, target) +
                          QStringLiteral(" Auf der Kartex2 fehlt die Datei \"%1\" nun: die "
                                         "bisherige steht als \"%2\", die neue als \"%3\". Senden "
                                         "Sie die Datei erneut.")
@@ -250,7 +250,7 @@ void Kartex2Files::backup(const QString &deviceFile, const QString &name) {
     if (!ce.CeCopyFile(deviceFile, part, false)) {
         const quint32 error = ce.CeGetLastError();
         ce.CeDeleteFile(part);
-        failed(name, notMade + rapiErrorText(error));
+        failed(name, notMade + rapiErrorText(error, folder));
         return;
     }
     const std::optional<qint64> size = deviceSize(deviceFile);
@@ -313,8 +313,10 @@ Kartex2Files::Step Kartex2Files::sendOne(const SendEntry &e, SendTab tab, int fi
                                           Messdateiinhalt::Leerformular, &hinweise)
              : exchange::Export_Messdatei(e.objectId, pcFile, seriesFileDate(e), e.title,
                                           e.seriesId, 0, Messdateiinhalt::Messreihe, &hinweise);
-    if (!written)
-        return Step::Next;  // the writer told the user
+    if (!written) {
+        failed(e.file + QStringLiteral(".ovd"), notWritten(hinweise.grund, kDevice));
+        return hinweise.datenbank ? Step::Unread : Step::Next;
+    }
     platform::progress().setText(QStringLiteral("Übertrage : ") + pcName);
     const Step step = transfer(pcFile, e.file + QStringLiteral(".ovd"), hinweise);
     QFile::remove(pcFile);
@@ -327,14 +329,21 @@ void Kartex2Files::sendFiles(const std::vector<SendEntry> &entries, SendTab tab,
     wait.repaint();
     QTemporaryDir tmp;
     m_failed.clear();
+    Step step = Step::Next;
     for (const SendEntry &e : entries) {
+        if (step == Step::Unread) {
+            if (isKartexFileName(e.file, false))
+                failed(e.file + QStringLiteral(".ovd"), notTriedUnread());
+            continue;
+        }
         if (!checkKartexFile(e, false, QString::fromLatin1(kTitle)))
             continue;
         if (!tmp.isValid()) {
             failed(e.file, tmp.errorString());
             continue;
         }
-        if (sendOne(e, tab, filter, tmp.path()) == Step::Stop)
+        step = sendOne(e, tab, filter, tmp.path());
+        if (step == Step::Stop)
             break;
     }
     mainTimerOn();

@@ -42,7 +42,9 @@ public:
     // Writes each entry as a measurement file (masks: the object's points
     // without values, priority filter `filter`; series: the series' values)
     // and puts it into the Wegmate folder's "Neu" as "<file>.ovd", with a
-    // copy in the storage card's backup folder. A device whose Wegmate
+    // copy in the storage card's backup folder. A file whose database reads
+    // fail is not written, nothing goes to the device, and the run ends
+    // there: the files after it are told as not sent. A device whose Wegmate
     // program is older than 1 October 2008 ends the run (message 40); a
     // file already on the device is replaced only when the user agrees
     // (message 35), the replaced one kept as "<file>_1.ovd". The file goes
@@ -65,7 +67,9 @@ public:
 private:
     enum class Step {
         Next,
-        Stop
+        Stop,
+        // The database could not be read: no file after it is written.
+        Unread
     };
     Step sendOne(const SendEntry &e, SendTab tab, int filter, const QString &dir);
     Step transfer(const QString &pcFile, const QString &name,

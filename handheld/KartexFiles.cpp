@@ -81,8 +81,8 @@ bool KartexFiles::typeMapDeleted() {
 
 void KartexFiles::deleteFiles(const QList<DeviceFileRow> &rows) {
     m_failed.clear();
-    const QByteArray folder = toDosName(
-        m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\')) + 1));
+    const QByteArray folder =
+        toDosName(m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\')) + 1));
     deleteOnDevice(kTypeMap);
     bool answered = m_link.lHcomResult != HCOM_NO_ANSWER;
     for (const DeviceFileRow &row : rows) {
@@ -281,15 +281,15 @@ bool KartexFiles::settle(const QString &name, QString cause, const Listed &befor
         }
     } else {
         const QString held = copies + QStringLiteral("/jetzt/") + name;
-        const bool unchanged = now.size == before.size && fetch(held, *now.size).isEmpty() &&
-                               sameBytes(held, earlier);
+        const bool unchanged =
+            now.size == before.size && fetch(held, *now.size).isEmpty() && sameBytes(held, earlier);
         if (silent())
             return cutOff(name, cause);
         if (unchanged) {
             outcome = QStringLiteral("Die bisherige Datei ist unverändert.");
         } else {
-            const qint32 r = m_link.waitForTransfer(
-                m_link.api().HCOMTransmitFile(m_link.lHcomChannel, earlier));
+            const qint32 r =
+                m_link.waitForTransfer(m_link.api().HCOMTransmitFile(m_link.lHcomChannel, earlier));
             if (r == HCOM_NO_ANSWER)
                 return cutOff(name, cause);
             const Listed back = listed(dos);
@@ -381,8 +381,12 @@ bool KartexFiles::sendOne(const SendEntry &e, SendTab tab, int filter, const QSt
         mask ? exchange::Export_Maske(e.objectId, file, filter, &hinweise)
              : exchange::Export_Messdatei(e.objectId, file, seriesFileDate(e), e.title, e.seriesId,
                                           0, exchange::Messdateiinhalt::Messreihe, &hinweise);
-    if (!written)
-        return true;  // the writer told the user
+    if (!written) {
+        m_failed << FailedFile{name, notWritten(hinweise.grund, kDevice)};
+        if (hinweise.datenbank)
+            m_notTried = notTriedUnread();
+        return true;
+    }
     platform::progress().setText(QStringLiteral("Übertrage : ") + name);
     QTemporaryDir copies(dir + QStringLiteral("/kopien-XXXXXX"));
     bool goOn = true;
@@ -398,20 +402,23 @@ void KartexFiles::sendFiles(const std::vector<SendEntry> &entries, SendTab tab, 
     const MainTimerOff timerOff;
     m_failed.clear();
     m_cutOff = false;
+    m_notTried.clear();
     m_link.sDevicePath = tab == SendTab::Vergleiche ? QStringLiteral("C:\\OVIN\\ALT")
                                                     : QStringLiteral("C:\\OVIN\\NEU");
     if (!setFolder(m_link.sDevicePath) || !typeMapDeleted())
         return;
     QTemporaryDir tmp;
     for (const SendEntry &e : entries) {
-        if (m_cutOff) {
-            // The device is gone: the files after the one it broke off are
-            // told as not sent.
+        if (m_cutOff)
+            m_notTried =
+                QStringLiteral("Nicht gesendet: Die Verbindung zur Kartex ist unterbrochen.");
+        if (!m_notTried.isEmpty()) {
+            // The device is gone, or the database cannot be read: the files
+            // after the one the run ended at are told as not sent.
             if (isKartexFileName(e.file, true))
-                m_failed << FailedFile{
-                    e.file + (tab == SendTab::Masken ? QStringLiteral(".BEZ")
-                                                     : QStringLiteral(".OVD")),
-                    QStringLiteral("Nicht gesendet: Die Verbindung zur Kartex ist unterbrochen.")};
+                m_failed << FailedFile{e.file + (tab == SendTab::Masken ? QStringLiteral(".BEZ")
+                                                                        : QStringLiteral(".OVD")),
+                                       m_notTried};
             continue;
         }
         if (!checkKartexFile(e, true, QString::fromLatin1(kTitle)))

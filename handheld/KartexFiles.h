@@ -53,7 +53,9 @@ public:
     // or puts it back (a file that was not there is deleted again). Each
     // failure is told with its cause and with what the device holds now.
     // A device that breaks off or falls silent in the middle ends the run:
-    // its file is told as incomplete, to be sent again.
+    // its file is told as incomplete, to be sent again. So does a file whose
+    // database reads fail: it is not written, nothing goes to the device,
+    // and the files after it are told as not sent.
     void sendFiles(const std::vector<SendEntry> &entries, SendTab tab, int filter);
 
     // The device stopped answering during the last run (message 20 told).
@@ -89,6 +91,9 @@ private:
     // The run ended with a transfer cut off: told with the files that did
     // not go, not by message 20.
     bool m_cutOff = false;
+    // Why the files after the one the run ended at are not sent (the device
+    // broke off, the database cannot be read); empty while it goes on.
+    QString m_notTried;
     QString m_folderTold;
 };
 

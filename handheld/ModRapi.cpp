@@ -26,8 +26,7 @@ QString ModRapi::Rapi_GetVersion() {
     return QStringLiteral("%1.%2.%3 ").arg(v.major).arg(v.minor).arg(v.build) + sp;
 }
 
-CeHandle ModRapi::Rapi_OpenFile(const QString &path, int mode, bool createNew,
-                                quint32 attributes) {
+CeHandle ModRapi::Rapi_OpenFile(const QString &path, int mode, bool createNew, quint32 attributes) {
     quint32 access = 0;
     if (mode == 1 || mode == 3)
         access |= CE_GENERIC_READ;
@@ -70,25 +69,23 @@ int ModRapi::Rapi_CopyFromDevice(const QString &devicePath, const QString &pcPat
     return -1;
 }
 
-QString rapiErrorText(quint32 code) {
+QString rapiErrorText(quint32 code, const QString &folder) {
     switch (code) {
+    case CE_ERROR_PATH_NOT_FOUND:
+        return QStringLiteral("Der Ordner \"%1\" fehlt auf der Kartex2.").arg(folder);
     case CE_ERROR_FILE_EXISTS:
         return QStringLiteral("Auf der Kartex2 gibt es bereits eine Datei mit diesem Namen.");
-    case CE_ERROR_INVALID_PARAMETER:
-        return QStringLiteral("Ein Parameter war ungültig.");
-    case CE_ERROR_DISK_FULL:
-        return QStringLiteral("Der Speicher der Kartex2 ist voll.");
+    case CE_ERROR_INVALID_PARAMETER: return QStringLiteral("Ein Parameter war ungültig.");
+    case CE_ERROR_DISK_FULL: return QStringLiteral("Der Speicher der Kartex2 ist voll.");
     case CE_ERROR_ACCESS_DENIED:
         return QStringLiteral("Die Kartex2 ist schreibgeschützt (Zugriff verweigert).");
     case CE_ERROR_NOT_CONNECTED:
         return QStringLiteral("Die Verbindung zur Kartex2 brach während der Übertragung ab.");
-    default:
-        return QStringLiteral("Ein unbekannter Fehler ist aufgetreten.");
+    default: return QStringLiteral("Ein unbekannter Fehler ist aufgetreten.");
     }
 }
 
-bool ModRapi::Rapi_CopyToDevice(const QString &pcPath, const QString &devicePath,
-                                quint32 *error) {
+bool ModRapi::Rapi_CopyToDevice(const QString &pcPath, const QString &devicePath, quint32 *error) {
     auto failed = [error](quint32 code) {
         if (error)
             *error = code;

@@ -56,8 +56,10 @@ private:
     CeRemote &m_ce;
 };
 
-// What a device error of the copy to the device means, for the user.
-QString rapiErrorText(quint32 code);
+// What a device error of the copy to the device means, for the user;
+// `folder` is the device folder the operation worked in, named when the
+// device misses a folder of the path.
+QString rapiErrorText(quint32 code, const QString &folder);
 
 // True when a second-generation device answers; `sKartex2Folder` then names
 // its Wegmate folder ("Program Files\Wegmate" when that is there, else

@@ -73,6 +73,9 @@ std::optional<std::vector<AreaObject>> objectsOf(qint32 areaId, bool withPoints)
     while (q.next())
         objects.push_back({q.value(0).toInt(), NullToStr(q.value(1)).toString(),
                            fileName(q.value(2)), q.value(3).toInt()});
+    // A row that could not be read: the objects before it are not all.
+    if (!SqlZuEnde(q))
+        return std::nullopt;
     return objects;
 }
 

@@ -151,9 +151,16 @@ void PlotReport::Load_PlotDaten(const ReportRows &rows) {
         return;
     st.lCompareID = m_opt.compareId;
     const ReportRows vergleich = Lies_ReportRows(mitReihe(m_opt.query, st.lCompareID));
+    if (vergleich.fehler.vorhanden()) {
+        m_lesefehler = vergleich.fehler;
+        return;
+    }
     if (!vergleich.empty())
         Read_Messreihe(vergleich, 1);
-    st.sCompareDate = Get_MessreiheDatum(st.lCompareID);
+    bool gelesen = true;
+    st.sCompareDate = Get_MessreiheDatum(st.lCompareID, &gelesen);
+    if (!gelesen)
+        m_lesefehler = DB_LetzterFehler();
 }
 
 void PlotReport::Read_Messreihe(const ReportRows &rows, int set) {
@@ -227,6 +234,8 @@ int PlotReport::Print_Plot(const ReportRows &rows) {
     st.iPlotPage = 1;
     st.lPageScale = m_opt.scale;
     Load_PlotDaten(rows);
+    if (m_lesefehler.vorhanden())
+        return 0;
     const PlotMassstab &mass = plotMassstab(st.lPageScale);
     st.lPageScale = mass.scale;
     st.lPageLength = mass.pageLength;
@@ -573,6 +582,12 @@ void PlotReportBuilder::build(PrintTable &w) {
             w.preview()->refresh();
         };
         const int pages = report.Print_Plot(rows);
+        if (report.lesefehler().vorhanden()) {
+            w.nichtGelesen(report.lesefehler());
+            if (main)
+                main->setBusyCursor(false);
+            return;
+        }
         // A scale the data refused is forgotten.
         printState().lPlotScale = report.optionen().scale;
         w.bIgnoreOptionClick = -1;

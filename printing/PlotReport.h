@@ -137,10 +137,14 @@ public:
 
     // Loads the data from `rows` (the table's rows) and builds every page;
     // returns the page count. Changes options.scale to 0 when the data refuse
-    // the scale.
+    // the scale. No page when the comparison series cannot be read
+    // (lesefehler()).
     int Print_Plot(const ReportRows &rows);
     // Empties both sets and fills them from `rows` and the comparison series.
     void Load_PlotDaten(const ReportRows &rows);
+    // Why the comparison series or its date could not be read; none when
+    // they were (or none was asked for).
+    const DbFehler &lesefehler() const { return m_lesefehler; }
     void Read_Messreihe(const ReportRows &rows, int set);
     void Print_PlotSeite(const QString &page, const QString &date, const QString &number,
                          const QString &line, const QString &scale);
@@ -168,6 +172,7 @@ private:
     PrintDoc &m_doc;
     PlotOptionen m_opt;
     QString m_font;
+    DbFehler m_lesefehler;
 };
 
 // The plot builder of the preview window: puts the options into its

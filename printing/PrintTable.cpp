@@ -11,8 +11,10 @@
 #include <QScrollArea>
 
 #include "dialogs/Listen.h"
+#include "exchange/Exportlauf.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/Vb.h"
+#include "platform/ui/Ui.h"
 #include "platform/ui/WidgetUtils.h"
 #include "printing/PlotReport.h"
 #include "printing/PreviewWidget.h"
@@ -397,13 +399,35 @@ void PrintTable::render() {
     sPrintFont = QStringLiteral("Arial");
     MainServices *main = mainServices();
     m_rows = main ? Lies_ReportRows(main->shownQuery()) : ReportRows();
+    btnPrint[0]->setEnabled(true);
     ReportBuilder *builder = on(printState().bPrintTable) ? m_table : m_plot;
-    if (builder) {
+    if (m_rows.fehler.vorhanden()) {
+        nichtGelesen(m_rows.fehler);
+    } else if (builder) {
         builder->build(*this);
     } else {
         iPrintPages = static_cast<qint16>(m_doc.pageCount());
         zeigeSeite(1);
     }
+}
+
+void PrintTable::nichtGelesen(const DbFehler &fehler) {
+    const QString grund =
+        exchange::Datenbank_Lesefehler(fehler, EigeneVerbindung::vonDbMain().pfad());
+    // Nothing to print; the page says what is missing rather than standing
+    // empty.
+    btnPrint[0]->setEnabled(false);
+    m_doc.setFont(sPrintFont, 12);
+    m_doc.setAlign(Align::Left, false, false, false);
+    m_doc.textInBox(200, 250, 2700, 600,
+                    QStringLiteral("Nicht gelesen: der Bericht ist nicht erstellt. ") + grund);
+    iPrintPages = 0;
+    zeigeSeite(1);
+    platform::ui().msgBox(QStringLiteral("Der Bericht kann nicht erstellt werden:\r\n") + grund +
+                              QStringLiteral("\r\n\r\nEine Änderung der Optionen liest die "
+                                             "Zeilen neu."),
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                          QStringLiteral("Drucken"));
 }
 
 void PrintTable::closeAndRender() {
@@ -423,8 +447,7 @@ void PrintTable::drucken() {
     // of its own and says when it fails.
     if (go)
         views::druckAuftrag(
-            printer,
-            [this](QPagedPaintDevice &auftrag) { return printDocument(m_doc, auftrag); },
+            printer, [this](QPagedPaintDevice &auftrag) { return printDocument(m_doc, auftrag); },
             QStringLiteral("Drucken"));
 }
 

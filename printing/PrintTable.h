@@ -66,6 +66,10 @@ public:
     PrintDoc &doc() { return m_doc; }
     // The rows of the table shown, read at each rendering.
     const ReportRows &rows() const { return m_rows; }
+    // The report could not be made because what it reads could not be read
+    // (`fehler`): the user is told why, once, and the window offers nothing
+    // to print until a rendering reads it whole.
+    void nichtGelesen(const DbFehler &fehler);
     PreviewWidget *preview() const { return m_preview; }
 
     // Controls, by their indices.

@@ -35,8 +35,10 @@ ReportRows Lies_ReportRows(const ShownQuery &query, const QSqlDatabase &db) {
     const QString sql = toSqlDef(query).positional(&werte);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!SqlAusfuehren(q, sql, werte))
+    if (!SqlAusfuehren(q, sql, werte)) {
+        out.fehler = DB_Fehler(q);
         return out;
+    }
     const QSqlRecord rec = q.record();
     struct Slot {
         const char *name;
@@ -71,6 +73,12 @@ ReportRows Lies_ReportRows(const ShownQuery &query, const QSqlDatabase &db) {
         for (const auto &[i, member] : index)
             row.*member = text(q, i);
         out.rows.push_back(std::move(row));
+    }
+    // The rows read before a row that could not be read are not all there
+    // are.
+    if (!SqlZuEnde(q)) {
+        out.rows.clear();
+        out.fehler = DB_Fehler(q);
     }
     return out;
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
 
 struct ReportRow {
@@ -24,14 +25,18 @@ struct ReportRow {
 
 struct ReportRows {
     std::vector<ReportRow> rows;
+    // Why the rows could not be read (a lock, a read the disk refused, a
+    // query that cannot run): then there are none, and no report is made
+    // of them. None when they were read to their end.
+    DbFehler fehler;
 
     int count() const { return static_cast<int>(rows.size()); }
     bool empty() const { return rows.empty(); }
     const ReportRow &at(int cursor) const { return rows.at(static_cast<size_t>(cursor)); }
 };
 
-// Runs `query` on `db` and reads all its rows. A query that cannot be opened
-// gives no rows.
+// Runs `query` on `db` and reads all its rows. A query that cannot be opened,
+// or whose rows cannot all be read, gives no rows and says why (`fehler`).
 ReportRows Lies_ReportRows(const ShownQuery &query, const QSqlDatabase &db);
 ReportRows Lies_ReportRows(const ShownQuery &query);  // on dbMain
 

@@ -36,25 +36,27 @@ QLocale schweiz() {
 const QStringList kKopf = {"[Type]", "Corvane Section Export", "[Version]", "V1.2", "[Section]"};
 
 // The short example of the format, written with a decimal point.
-const QStringList kBeispiel = kKopf + QStringList{
-    "Nordnetz",
-    "[Object]",
-    "Leitung 7;Hauptleitung;LTG7;850;0",
-    "[MP]",
-    "12;P;1250.5;Feldweg;;1;200;;1;2;1234A;",
-    "[MPDFU]",
-    "1234;;100000.000;0.00;;100000.000;0.00;;100000.00000;;0",
-    "[MPPGM]",
-    "1234;05.03.2024 10:15:00;1;1;2;;06:00;18:00;00:00;00:00;1;12:00;00:00;00:00;00:00;;0;1;;;;;0;;"
-    ";;0;0;0;0;;;;;;05.03.2024;0;0;;1;0",
-    "[Values]",
-    "06.03.2024 06:00:00;-0.95;-0.85;0.2;;;;0.012;0.0;;;;;;2;"};
+const QStringList kBeispiel =
+    kKopf +
+    QStringList{"Nordnetz",
+                "[Object]",
+                "Leitung 7;Hauptleitung;LTG7;850;0",
+                "[MP]",
+                "12;P;1250.5;Feldweg;;1;200;;1;2;1234A;",
+                "[MPDFU]",
+                "1234;;100000.000;0.00;;100000.000;0.00;;100000.00000;;0",
+                "[MPPGM]",
+                "1234;05.03.2024 "
+                "10:15:00;1;1;2;;06:00;18:00;00:00;00:00;1;12:00;00:00;00:00;00:00;;0;1;;;;;0;;"
+                ";;0;0;0;0;;;;;;05.03.2024;0;0;;1;0",
+                "[Values]",
+                "06.03.2024 06:00:00;-0.95;-0.85;0.2;;;;0.012;0.0;;;;;;2;"};
 
 // Every data line has the field count of its record (read back with
 // Get_Feld: the last field is there, one more is not).
 void pruefeFeldzahlen(const QStringList &z) {
     const std::map<QString, std::vector<int>> anzahl = {
-        {"[Object]", {5}},   {"[MP]", {12}},     {"[MPDFU]", {11}},    {"[MPPGM]", {41}},
+        {"[Object]", {5}},   {"[MP]", {12}},     {"[MPDFU]", {11}},       {"[MPPGM]", {41}},
         {"[MPGRENZ]", {17}}, {"[Values]", {16}}, {"[ValuesMM]", {16, 19}}};
     for (int i = 5; i + 1 < z.size(); i += 2) {
         const auto it = anzahl.find(z[i]);
@@ -143,8 +145,12 @@ TEST_F(BereichsexportTest, RecordsOfEveryKindOfObjectPointAndValue) {
     const qint32 oel = objekt("\xc3\x96lleitung", 7);
     objekt("Anlage", 0);
     auto punkt = [&](const char *nr, int sortIndex, const QVariant &ort = QVariant()) {
-        return d.punktIn(oel, {{"Nummer", nr}, {"Typ", "P"}, {"Meter", 0}, {"Ort", ort},
-                               {"SortIndex", sortIndex}, {"Priority", 1}});
+        return d.punktIn(oel, {{"Nummer", nr},
+                               {"Typ", "P"},
+                               {"Meter", 0},
+                               {"Ort", ort},
+                               {"SortIndex", sortIndex},
+                               {"Priority", 1}});
     };
     const qint32 p4 = punkt("4", 4);
     const qint32 p3 = punkt("3", 3);
@@ -159,17 +165,17 @@ TEST_F(BereichsexportTest, RecordsOfEveryKindOfObjectPointAndValue) {
     d.link(dualix, p4, true);
     d.programm(dualix, {{"MZeiten", 0}, {"TaktEin", 12.6}});
     d.grenzen(p3);
-    const qint32 reihe = d.db.insert(
-        QStringLiteral("Messreihen"),
-        {{"Titel", QString::fromUtf8("Frühjahr")}, {"Datum", "2024-03-05 00:00:00"},
-         {"QMInfo", "QM;1\r\n"}});
+    const qint32 reihe =
+        d.db.insert(QStringLiteral("Messreihen"), {{"Titel", QString::fromUtf8("Frühjahr")},
+                                                   {"Datum", "2024-03-05 00:00:00"},
+                                                   {"QMInfo", "QM;1\r\n"}});
     d.messwert(p3, QStringLiteral("2024-03-09 08:00:00"), 1, -0.9, 999);
     d.messwert(p3, QStringLiteral("2024-03-10 08:00:00"), 1, -0.9, reihe);
     d.db.insert(QStringLiteral("MP_MW"), {{"MP_ID", p3},
-                                         {"Datum", "2024-03-05 00:00:00"},
-                                         {"Messtyp", 2},
-                                         {"Kan1E", -0.853},
-                                         {"StromE", 0.0123456}});
+                                          {"Datum", "2024-03-05 00:00:00"},
+                                          {"Messtyp", 2},
+                                          {"Kan1E", -0.853},
+                                          {"StromE", 0.0123456}});
     d.messwert(p3, QStringLiteral("2024-03-05 00:00:00"), 0);  // taken over: never exported
     // Two sensors on one point: the point with its values once, then its
     // second sensor in a record of its own.
@@ -180,41 +186,67 @@ TEST_F(BereichsexportTest, RecordsOfEveryKindOfObjectPointAndValue) {
     const qint32 zweiter =
         d.db.insert(QStringLiteral("Sensoren"), {{"Serial", 654321}, {"DX", 0}, {"VD", -1}});
     d.link(zweiter, p5, false);
-    QSqlQuery(dbMain()).exec(QStringLiteral("UPDATE MP_DFU SET VD_X = -1 WHERE VL_ID = %1")
-                                 .arg(zweiter));
+    QSqlQuery(dbMain()).exec(
+        QStringLiteral("UPDATE MP_DFU SET VD_X = -1 WHERE VL_ID = %1").arg(zweiter));
     d.grenzen(p5);
     d.messwert(p5, QStringLiteral("2024-03-11 08:00:00"), 2, -1.1);
 
     const QString grenze = QStringLiteral(";-0.85;1;;;;;;;10;2;;;;;;");
     const QString wert1 = zeile(16, {{1, "10.03.2024 08:00:00"}, {2, "-0.9"}, {15, "1"}});
     const QString wert2 = zeile(16, {{1, "09.03.2024 08:00:00"}, {2, "-0.9"}, {15, "1"}});
-    const QStringList erwartet = kKopf + QStringList{
-            "Kanten",
-            "[Object]", "Anlage;;;;0",  // no points: the next object follows
-            "[Object]", QString::fromUtf8("Ölleitung;;;;7"),
-            "[MP]", QString::fromUtf8("1;P;0;Weg linksRand;;;;;1;1;;"),
-            "[MP]", "2;P;0;;;;;;2;1;555;",
-            "[MPGRENZ]", "555" + grenze,  // no programming: limits only
-            "[MP]", "3;P;0;;;;;;3;1;4321A;",
-            "[MPDFU]", "4321;;100000.000;0.00;;100000.000;0.00;;100000.00000;;0",
-            "[MPPGM]", programmzeile({{1, "4321"}, {5, ""}, {19, "13"}}),
-            "[MPGRENZ]", "4321" + grenze,
-            "[ValuesMM]", wert1 + QStringLiteral(";%1;Frühjahr;05.03.2024").arg(reihe),
-            "[ValuesMMQM]", "QM;1",
-            "[ValuesMM]", wert2,  // its series is missing
-            "[ValuesMMQM]", "",
-            "[Values]", zeile(16, {{1, "05.03.2024 00:00:00"}, {2, "-0.853"}, {8, "0.0123456"},
-                                   {15, "2"}}),  // earlier versions: -0.85 and 0.01235
-            "[MP]", "4;P;0;;;;;;4;1;4321B;",
-            "[MPDFU]", "4321;;100000.000;0.00;;100000.000;0.00;;100000.00000;;1",
-            "[MPPGM]", programmzeile({{1, "4321"}, {5, ""}, {19, "13"}}),
-            "[MP]", "5;P;0;;;;;;5;1;123456;",
-            "[MPDFU]", "123456;;100000.000;0.00;;100000.000;0.00;;100000.00000;;0",
-            "[MPPGM]", programmzeile({{1, "123456"}, {40, "0"}}),
-            "[MPGRENZ]", "123456" + grenze,
-            "[Values]", zeile(16, {{1, "11.03.2024 08:00:00"}, {2, "-1.1"}, {15, "2"}}),
-            "[MP]", "5;P;0;;;;;;5;1;654321X;",  // not programmed: no records under it
-            "[Object]", "Zaun;;;;2"};
+    const QStringList erwartet =
+        kKopf + QStringList{"Kanten",
+                            "[Object]",
+                            "Anlage;;;;0",  // no points: the next object follows
+                            "[Object]",
+                            QString::fromUtf8("Ölleitung;;;;7"),
+                            "[MP]",
+                            QString::fromUtf8("1;P;0;Weg linksRand;;;;;1;1;;"),
+                            "[MP]",
+                            "2;P;0;;;;;;2;1;555;",
+                            "[MPGRENZ]",
+                            "555" + grenze,  // no programming: limits only
+                            "[MP]",
+                            "3;P;0;;;;;;3;1;4321A;",
+                            "[MPDFU]",
+                            "4321;;100000.000;0.00;;100000.000;0.00;;100000.00000;;0",
+                            "[MPPGM]",
+                            programmzeile({{1, "4321"}, {5, ""}, {19, "13"}}),
+                            "[MPGRENZ]",
+                            "4321" + grenze,
+                            "[ValuesMM]",
+                            wert1 + QStringLiteral(";%1;Frühjahr;05.03.2024").arg(reihe),
+                            "[ValuesMMQM]",
+                            "QM;1",
+                            "[ValuesMM]",
+                            wert2,  // its series is missing
+                            "[ValuesMMQM]",
+                            "",
+                            "[Values]",
+                            zeile(16, {{1, "05.03.2024 00:00:00"},
+                                       {2, "-0.853"},
+                                       {8, "0.0123456"},
+                                       {15, "2"}}),  // earlier versions: -0.85 and 0.01235
+                            "[MP]",
+                            "4;P;0;;;;;;4;1;4321B;",
+                            "[MPDFU]",
+                            "4321;;100000.000;0.00;;100000.000;0.00;;100000.00000;;1",
+                            "[MPPGM]",
+                            programmzeile({{1, "4321"}, {5, ""}, {19, "13"}}),
+                            "[MP]",
+                            "5;P;0;;;;;;5;1;123456;",
+                            "[MPDFU]",
+                            "123456;;100000.000;0.00;;100000.000;0.00;;100000.00000;;0",
+                            "[MPPGM]",
+                            programmzeile({{1, "123456"}, {40, "0"}}),
+                            "[MPGRENZ]",
+                            "123456" + grenze,
+                            "[Values]",
+                            zeile(16, {{1, "11.03.2024 08:00:00"}, {2, "-1.1"}, {15, "2"}}),
+                            "[MP]",
+                            "5;P;0;;;;;;5;1;654321X;",  // not programmed: no records under it
+                            "[Object]",
+                            "Zaun;;;;2"};
     EXPECT_EQ(export_(kanten, BereichsexportFixture::maerz(true, true)), erwartet);
 
     // An area without objects: the head alone, no progress shown.
@@ -229,7 +261,8 @@ TEST_F(BereichsexportTest, TextsTheFileCannotCarryAreNamedOnce) {
     const ScopedLocale de(ScopedLocale::deutsch());
     QSqlQuery q(dbMain());
     ASSERT_TRUE(q.exec(QString::fromUtf8("UPDATE Messpunkte SET Ort = 'Łódź Ost'")));
-    ASSERT_TRUE(q.exec(QString::fromUtf8("UPDATE Schutzobjekte SET Kommentar = 'Schnee ☃, Ölhafen'")));
+    ASSERT_TRUE(
+        q.exec(QString::fromUtf8("UPDATE Schutzobjekte SET Kommentar = 'Schnee ☃, Ölhafen'")));
     f.punktIn(f.objekt, {{"Nummer", "13"}, {"Ort", QString::fromUtf8("Łódź Ost")}});
     const QStringList z = export_(f.bereich, BereichsexportFixture::maerz());
     EXPECT_EQ(z[7], QString::fromUtf8("Leitung 7;Schnee ?, Ölhafen;LTG7;850;0"));
@@ -309,8 +342,9 @@ TEST_F(BereichsexportTest, OnlyWrittenValuesAreMarkedAndOnlyNewLeavesThemOut) {
     EXPECT_EQ(z.count(QStringLiteral("[Values]")), 0);
     EXPECT_EQ(z.count(QStringLiteral("[ValuesMM]")), 1);
     QSqlQuery q(dbMain());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT IsExported FROM MP_MW WHERE ID = %1").arg(reihenwert)) &&
-                q.next());
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT IsExported FROM MP_MW WHERE ID = %1").arg(reihenwert)) &&
+        q.next());
     EXPECT_NE(q.value(0).toInt(), 0);
     EXPECT_EQ(markiert(), 3);
 
@@ -363,9 +397,9 @@ TEST_F(BereichsexportTest, ValuesLeftOutBetweenWrittenOnesStayUnmarked) {
     export_(f.bereich, BereichsexportFixture::maerz());
     QSqlQuery q(dbMain());
     for (size_t i = 0; i < ids.size(); ++i) {
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT IsExported FROM MP_MW WHERE ID = %1")
-                               .arg(ids[i])) &&
-                    q.next());
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("SELECT IsExported FROM MP_MW WHERE ID = %1").arg(ids[i])) &&
+            q.next());
         EXPECT_EQ(q.value(0).toInt() != 0, werte[i].markiert) << werte[i].datum;
     }
 }
@@ -374,8 +408,8 @@ TEST_F(BereichsexportTest, ValueStoredWhileExportingStaysUnmarked) {
     ASSERT_TRUE(DBAdd_IsExported());
     // A second object after the example's: while the export turns to it,
     // a value comes in for the point already written.
-    const qint32 spaeter = f.db.insert(QStringLiteral("Schutzobjekte"),
-                                       {{"E_ID", f.bereich}, {"Name", "Zweite"}});
+    const qint32 spaeter =
+        f.db.insert(QStringLiteral("Schutzobjekte"), {{"E_ID", f.bereich}, {"Name", "Zweite"}});
     f.punktIn(spaeter, {{"Nummer", "1"}});
     qint32 neu = 0;
     struct Einspeiser : testsupport::FakeProgress {
@@ -437,8 +471,10 @@ TEST_F(BereichsexportTest, DatabaseTheExportCannotOpenIsToldWithItsReason) {
     EXPECT_EQ(ui.messages()[0].text,
               QStringLiteral("Die Datei\r\n") + QDir::toNativeSeparators(pfad) +
                   QStringLiteral("\r\nkann nicht geschrieben werden:\r\nDie Datenbank kann nicht "
-                                 "gelesen werden.\r\nEine Datei der Datenbank lässt sich nicht "
-                                 "öffnen: es sind zu viele Dateien geöffnet."));
+                                 "gelesen werden. Eine Datei der Datenbank lässt sich nicht "
+                                 "öffnen: es sind zu viele Dateien geöffnet. (Datenbank: ") +
+                  QDir::toNativeSeparators(f.db.path()) +
+                  QStringLiteral(")\r\n\r\nEine Datei dieses Namens bleibt unverändert."));
 }
 
 // The program killed with the written values marked and the marks not yet

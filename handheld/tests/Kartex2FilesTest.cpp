@@ -175,8 +175,8 @@ TEST(Kartex2Files, AFullDeviceKeepsTheOldFileAndTheOldBackup) {
 TEST(Kartex2Files, AReadOnlyDeviceIsNamedAsSuch) {
     Gen2 g;
     {
-        testsupport::ScopedFolderAccess schreibgeschuetzt(g.f.kartex2(QString()),
-                                                          testsupport::ScopedFolderAccess::ReadOnly);
+        testsupport::ScopedFolderAccess schreibgeschuetzt(
+            g.f.kartex2(QString()), testsupport::ScopedFolderAccess::ReadOnly);
         ASSERT_TRUE(schreibgeschuetzt.wirksam());
         g.send(g.mask());
     }
@@ -247,8 +247,8 @@ TEST(Kartex2Files, AFailedReceiveKeepsThePreviousFile) {
     EXPECT_EQ(readFile(g.f.rcv("NORD.ovd")), "vorher");
     EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 0);
     ASSERT_EQ(g.ui.messages().size(), 1u);
-    EXPECT_TRUE(g.ui.last().text.endsWith(
-        "\r\n\r\nNORD.ovd: Die Kartex2 hat die Datei nicht geliefert."));
+    EXPECT_TRUE(
+        g.ui.last().text.endsWith("\r\n\r\nNORD.ovd: Die Kartex2 hat die Datei nicht geliefert."));
 }
 
 TEST(Kartex2Files, DeleteTakesTheBakCompanion) {
@@ -311,4 +311,24 @@ TEST(Kartex2Files, AFileThatArrivesShorterThanTheDeviceFileIsNeitherKeptNorImpor
     ASSERT_EQ(g.ui.messages().size(), 1u);
     EXPECT_TRUE(g.ui.last().text.endsWith("NORD.ovd: Die Datei ist 1000 statt 5000 Bytes lang."))
         << g.ui.last().text.toStdString();
+}
+
+// A device without its Wegmate folder (neither "Program Files\Wegmate" nor
+// "Programme\Wegmate"): the send cannot make the folder "Neu" and tells
+// which folder the device misses; nothing is written on it.
+TEST(Kartex2Files, ADeviceWithoutItsFolderIsToldWhichFolderIsMissing) {
+    Gen2 g;
+    ASSERT_TRUE(QDir(g.f.kartex2("Program Files")).removeRecursively());
+    QString wegmate;
+    ASSERT_TRUE(IsKartex2_Connected(g.rapi, wegmate));
+    ASSERT_EQ(wegmate, QStringLiteral("Programme\\Wegmate"));
+    const QStringList vorher = Gen2::files(g.f.kartex2(QString()));
+    Kartex2Files(g.rapi, wegmate).sendFiles({g.mask()}, SendTab::Masken, 0);
+    EXPECT_EQ(Gen2::files(g.f.kartex2(QString())), vorher);
+    ASSERT_EQ(g.ui.messages().size(), 1u);
+    EXPECT_EQ(g.ui.last().text,
+              QStringLiteral("Folgende Dateien konnten nicht zur Kartex2 übertragen werden:\r\n\r\n"
+                             "NORD.ovd: Die Datei \"Programme\\Wegmate\\Neu\\NORD.ovd\" konnte "
+                             "nicht auf die Kartex2 geschrieben werden. Der Ordner "
+                             "\"Programme\\Wegmate\\Neu\" fehlt auf der Kartex2."));
 }

@@ -91,7 +91,8 @@ TEST(ModRapi, CopyToTheDeviceSaysWhatWentWrongAndLeavesNoPart) {
         QString text;
         QByteArray device;  // the device file afterwards
     } rows[] = {
-        {"file there", [](Rapi &t) { writeFile(t.f.kartex2("Program Files/Wegmate/Neu/A.OVD"), "old"); },
+        {"file there",
+         [](Rapi &t) { writeFile(t.f.kartex2("Program Files/Wegmate/Neu/A.OVD"), "old"); },
          CE_ERROR_FILE_EXISTS,
          QStringLiteral("Auf der Kartex2 gibt es bereits eine Datei mit diesem Namen."), "old"},
         {"disk full", [](Rapi &t) { t.ce.faults.freeSpace = 3000; }, CE_ERROR_DISK_FULL,
@@ -102,8 +103,7 @@ TEST(ModRapi, CopyToTheDeviceSaysWhatWentWrongAndLeavesNoPart) {
          "<missing>"},
         {"device refuses", [](Rapi &t) { t.ce.faults.failing << CeOp::CreateFile; },
          CE_ERROR_ACCESS_DENIED,
-         QStringLiteral("Die Kartex2 ist schreibgeschützt (Zugriff verweigert)."),
-         "<missing>"},
+         QStringLiteral("Die Kartex2 ist schreibgeschützt (Zugriff verweigert)."), "<missing>"},
     };
     for (const auto &r : rows) {
         Rapi t;
@@ -115,19 +115,22 @@ TEST(ModRapi, CopyToTheDeviceSaysWhatWentWrongAndLeavesNoPart) {
             t.rapi.Rapi_CopyToDevice(t.f.rcv(QStringLiteral("a.ovd")), kNeu + "a.ovd", &error))
             << r.name;
         EXPECT_EQ(error, r.error) << r.name;
-        EXPECT_EQ(rapiErrorText(error), r.text) << r.name;
+        EXPECT_EQ(rapiErrorText(error, QStringLiteral("Program Files\\Wegmate\\Neu")), r.text)
+            << r.name;
         EXPECT_TRUE(t.ui.messages().empty()) << "the caller tells: " << r.name;
         const QString dev = t.f.kartex2(r.device == "old" ? "Program Files/Wegmate/Neu/A.OVD"
                                                           : "Program Files/Wegmate/Neu/a.ovd");
         EXPECT_EQ(readFile(dev), r.device) << r.name;
-        EXPECT_EQ(QDir(t.f.kartex2("Program Files/Wegmate/Neu")).entryList(QDir::Files | QDir::Hidden),
-                  QStringList(r.device == "old" ? QStringList{"A.OVD"} : QStringList{}))
+        EXPECT_EQ(
+            QDir(t.f.kartex2("Program Files/Wegmate/Neu")).entryList(QDir::Files | QDir::Hidden),
+            QStringList(r.device == "old" ? QStringList{"A.OVD"} : QStringList{}))
             << "no part of a file stays: " << r.name;
     }
     Rapi t;
     ASSERT_TRUE(t.rapi.Rapi_Connect());
     quint32 error = 99;
-    EXPECT_FALSE(t.rapi.Rapi_CopyToDevice(t.f.rcv(QStringLiteral("nix.ovd")), kNeu + "a.ovd", &error));
+    EXPECT_FALSE(
+        t.rapi.Rapi_CopyToDevice(t.f.rcv(QStringLiteral("nix.ovd")), kNeu + "a.ovd", &error));
     EXPECT_EQ(error, 0u) << "the PC file cannot be read";
     EXPECT_FALSE(t.rapi.Rapi_CopyToDevice(t.f.rcv(QStringLiteral("nix.ovd")), "..\\x"));
 }
@@ -151,8 +154,9 @@ TEST(ModRapi, CopyFromTheDeviceReplacesTheLocalFileOnlyWhenWhole) {
         writeFile(t.f.rcv(QStringLiteral("a.ovd")), "previous");
         t.ce.faults.disconnectAfterBytes = r.breakAfter;
         ASSERT_TRUE(t.rapi.Rapi_Connect());
-        EXPECT_EQ(t.rapi.Rapi_CopyFromDevice(kNeu + "a.ovd", t.f.rcv(QStringLiteral("a.ovd")), r.size),
-                  r.result)
+        EXPECT_EQ(
+            t.rapi.Rapi_CopyFromDevice(kNeu + "a.ovd", t.f.rcv(QStringLiteral("a.ovd")), r.size),
+            r.result)
             << r.name;
         EXPECT_EQ(readFile(t.f.rcv(QStringLiteral("a.ovd"))), r.result == 0 ? bytes : "previous")
             << r.name;
@@ -162,7 +166,8 @@ TEST(ModRapi, CopyFromTheDeviceReplacesTheLocalFileOnlyWhenWhole) {
     }
     Rapi t;
     ASSERT_TRUE(t.rapi.Rapi_Connect());
-    EXPECT_EQ(t.rapi.Rapi_CopyFromDevice(kNeu + "nix.ovd", t.f.rcv(QStringLiteral("nix.ovd")), 0), -1);
+    EXPECT_EQ(t.rapi.Rapi_CopyFromDevice(kNeu + "nix.ovd", t.f.rcv(QStringLiteral("nix.ovd")), 0),
+              -1);
     EXPECT_FALSE(QFileInfo::exists(t.f.rcv(QStringLiteral("nix.ovd"))));
 }
 
@@ -209,7 +214,8 @@ TEST(ModRapi, ListingMarksFilesReceivedInTheSameMinute) {
     EXPECT_EQ(l.rows[1].size, QStringLiteral("0"));
     EXPECT_FALSE(l.rows[1].received) << "one second across the minute";
     EXPECT_FALSE(l.rows[2].received) << "no local copy";
-    EXPECT_TRUE(listKartex2Files(t.rapi, "Programme\\Wegmate\\Neu\\*.ovd", receiveFolder()).rows.isEmpty());
+    EXPECT_TRUE(
+        listKartex2Files(t.rapi, "Programme\\Wegmate\\Neu\\*.ovd", receiveFolder()).rows.isEmpty());
     Programm.sDateTimeFormat = saved;
 }
 
@@ -217,16 +223,18 @@ TEST(ModRapi, DeviceNamesEnterLocalPathsOnlyAsPlainNames) {
     Folders f;
     NamingCe ce(f.kartex2(QString()));
     ModRapi rapi(ce);
-    ce.names = {QStringLiteral(".."), QStringLiteral("..\\x.ovd"), QStringLiteral("../x.ovd"),
-                QStringLiteral("gut.ovd"), QString(300, QLatin1Char('a')),
-                QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")};
+    ce.names = {
+        QStringLiteral(".."),           QStringLiteral("..\\x.ovd"),
+        QStringLiteral("../x.ovd"),     QStringLiteral("gut.ovd"),
+        QString(300, QLatin1Char('a')), QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")};
     const DeviceListing l = listKartex2Files(rapi, kNeu + "*.ovd", receiveFolder());
     QStringList names;
     for (const auto &row : l.rows)
         names << row.name;
     // The zero ends the name ("a"); 259 units are a name too long for a local file.
     EXPECT_EQ(names, QStringList({"gut.ovd", "a"}));
-    EXPECT_EQ(namesOf(l.skipped), QStringList({"..", "..\\x.ovd", "../x.ovd", QString(259, QLatin1Char('a'))}));
+    EXPECT_EQ(namesOf(l.skipped),
+              QStringList({"..", "..\\x.ovd", "../x.ovd", QString(259, QLatin1Char('a'))}));
 
     QRandomGenerator rng(58);
     const QString alphabet = QStringLiteral("./\\ .:aü€") + QChar(u'\0');

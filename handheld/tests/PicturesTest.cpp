@@ -4,8 +4,8 @@
 // checked: no line of a message is broken, nothing is cut.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -20,6 +20,7 @@
 
 #include <memory>
 
+#include "exchange/Exportlauf.h"
 #include "handheld/DlgKartexRcv.h"
 #include "handheld/FileTransfer.h"
 #include "handheld/HandheldState.h"
@@ -198,9 +199,9 @@ TEST(HandheldPictures, TheReceiveListWithRealWorldNamesAndWhatItLeavesOut) {
     {
         Dialog d(false);
         d.hcom.faults.freeSpace = 9999999;
-        for (const char *name : {"DUP.OVD", "dup.ovd", "klein.ovd", "STRAßE.OVD", "ABCDE.OVD",
-                                 "ABCDEFGHI.OVD", "M\x9aHLE.OVD", "MESS 1.OVD", " ANFANG.OVD",
-                                 "Łódź.ovd"})
+        for (const char *name :
+             {"DUP.OVD", "dup.ovd", "klein.ovd", "STRAßE.OVD", "ABCDE.OVD", "ABCDEFGHI.OVD",
+              "M\x9aHLE.OVD", "MESS 1.OVD", " ANFANG.OVD", "Łódź.ovd"})
             writeRaw(d.neu(), name, QByteArray(7577, 'x'), kDeviceTime);
         writeFile(d.app->filePath(QStringLiteral("Kartex/MÜHLE.OVD")), "r", kDeviceTime);
         d.open();
@@ -219,8 +220,8 @@ TEST(HandheldPictures, TheReceiveListWithRealWorldNamesAndWhatItLeavesOut) {
     }
     {
         Dialog d(true);
-        for (const char *name : {"DUP.ovd", "dup.ovd", "STRAßE.ovd", "ABCDE.ovd",
-                                 "ABCDEFGHI.ovd", "M\x9aHLE.ovd", "MESS 1.ovd"})
+        for (const char *name : {"DUP.ovd", "dup.ovd", "STRAßE.ovd", "ABCDE.ovd", "ABCDEFGHI.ovd",
+                                 "M\x9aHLE.ovd", "MESS 1.ovd"})
             writeRaw(d.neu(), name, QByteArray(7577, 'x'), kDeviceTime);
         d.open();
         ASSERT_TRUE(d.dlg && d.dlg->isVisible());
@@ -252,7 +253,8 @@ TEST(HandheldPictures, TheMessagesOfADeviceThatRefusesOrOfAFullDisk) {
         d.open();
         const QString root = d.devices.filePath(QStringLiteral("geraet1"));
         {
-            testsupport::ScopedFolderAccess readOnly(root, testsupport::ScopedFolderAccess::ReadOnly);
+            testsupport::ScopedFolderAccess readOnly(root,
+                                                     testsupport::ScopedFolderAccess::ReadOnly);
             d.clickRow(QStringLiteral("B.OVD"));
             d.ui.clear();
             d.ui.answer(platform::ID_YES);
@@ -275,7 +277,8 @@ TEST(HandheldPictures, TheMessagesOfADeviceThatRefusesOrOfAFullDisk) {
         reportFailedFiles({{QStringLiteral("NORD.ovd"),
                             QStringLiteral("Die Datei \"Program Files\\Wegmate\\Neu\\NORD.ovd\" "
                                            "konnte nicht auf die Kartex2 geschrieben werden. ") +
-                                rapiErrorText(CE_ERROR_DISK_FULL)}},
+                                rapiErrorText(CE_ERROR_DISK_FULL,
+                                              QStringLiteral("Program Files\\Wegmate\\Neu"))}},
                           Run::Send, QStringLiteral("Kartex2"));
         ASSERT_EQ(ui.messages().size(), 1u);
         picture(ui.messages()[0], nullptr, QStringLiteral("handheld-kartex2-voll"), true);
@@ -297,5 +300,45 @@ TEST(HandheldPictures, TheMessagesOfADeviceThatRefusesOrOfAFullDisk) {
         EXPECT_TRUE(d.ui.last().text.contains(QStringLiteral("Der Datenträger ist voll")));
         picture(d.ui.messages()[0], d.dlg, QStringLiteral("handheld-empfang-datentraeger-voll"),
                 true);
+    }
+}
+
+// What a send and an export tell when the database cannot be read (another
+// office holds it) or the device misses its folder.
+TEST(HandheldPictures, TheMessagesOfAFileTheDatabaseDidNotGive) {
+    if (!onTheScreenOfThePictures())
+        return;
+    testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    const DbFehler sperre = DB_Fehler(5 /* SQLITE_BUSY */, QStringLiteral("database is locked"));
+    const QString datenbank = QStringLiteral("/srv/kks/Buero Nord/Datenbank/corvane.mdb");
+    const QString grund = exchange::Datenbank_Lesefehler(sperre, datenbank);
+    {
+        testsupport::ScopedFakeUi ui;
+        reportFailedFiles(
+            {{QStringLiteral("NORD.ovd"), notWritten(grund, QStringLiteral("Kartex2"))},
+             {QStringLiteral("SUED.ovd"), notTriedUnread()}},
+            Run::Send, QStringLiteral("Kartex2"));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        picture(ui.messages()[0], nullptr, QStringLiteral("handheld-senden-datenbank-gesperrt"),
+                true);
+    }
+    {
+        testsupport::ScopedFakeUi ui;
+        reportFailedFiles(
+            {{QStringLiteral("NORD.ovd"),
+              QStringLiteral("Die Datei \"Programme\\Wegmate\\Neu\\NORD.ovd\" konnte nicht auf die "
+                             "Kartex2 geschrieben werden. ") +
+                  rapiErrorText(CE_ERROR_PATH_NOT_FOUND,
+                                QStringLiteral("Programme\\Wegmate\\Neu"))}},
+            Run::Send, QStringLiteral("Kartex2"));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        picture(ui.messages()[0], nullptr, QStringLiteral("handheld-kartex2-ordner-fehlt"), true);
+    }
+    {
+        testsupport::UiCall box;
+        box.text = exchange::Exportlesefehler(QStringLiteral("/home/kks/Kartex/LTG2.OVD"), grund);
+        box.style = platform::MB_OK | platform::MB_ICONEXCLAMATION;
+        box.title = QStringLiteral("Messdatei-Export");
+        picture(box, nullptr, QStringLiteral("objekt-export-datenbank-gesperrt"), true);
     }
 }

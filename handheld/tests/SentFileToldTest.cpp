@@ -200,7 +200,8 @@ TEST(SentFileTold, AfterTheTransferByItsNameOnTheDevice) {
 // A transfer the device's disk refuses for real: one message, in German,
 // naming the file and the cause; the device's folder as it was, no part
 // of the file beside the old one; the temporary file gone. A file the
-// export cannot write is told by the export itself, and nothing goes.
+// export cannot write is told with the run's files that did not go, and
+// nothing goes.
 TEST(SentFileTold, AFailedTransferIsToldAsFailedWithItsCause) {
     enum class Fault {
         DeviceFull,      // a tmpfs on the device's folder, full
@@ -247,11 +248,17 @@ TEST(SentFileTold, AFailedTransferIsToldAsFailedWithItsCause) {
          "Datei \"Program Files\\Wegmate\\Neu\\NORD.ovd\" konnte nicht auf die Kartex2 "
          "geschrieben werden.",
          "Die Kartex2 ist schreibgeschützt"},
-        {"full temporary folder", false, Fault::TempFull, 0, "OVIN/NEU", "Masken-Export",
-         "Der Datenträger ist voll: Die Datei \"", "NORD.BEZ\" konnte nicht geschrieben werden."},
+        {"full temporary folder", false, Fault::TempFull, 0, "OVIN/NEU", "Kartex-Transfer",
+         "Folgende Dateien konnten nicht zur Kartex übertragen werden:\r\n\r\nNORD.BEZ: Der "
+         "Datenträger ist voll: Die Datei \"",
+         "NORD.BEZ\" konnte nicht geschrieben werden. Die Datei wurde nicht gesendet; eine Datei "
+         "dieses Namens auf der Kartex bleibt unverändert."},
         {"second generation, full temporary folder", true, Fault::TempFull, 0,
-         "Program Files/Wegmate/Neu", "Messdatei-Export", "Der Datenträger ist voll: Die Datei \"",
-         "NORD.ovd\" konnte nicht geschrieben werden."},
+         "Program Files/Wegmate/Neu", "Kartex2-Transfer",
+         "Folgende Dateien konnten nicht zur Kartex2 übertragen werden:\r\n\r\nNORD.ovd: Der "
+         "Datenträger ist voll: Die Datei \"",
+         "NORD.ovd\" konnte nicht geschrieben werden. Die Datei wurde nicht gesendet; eine Datei "
+         "dieses Namens auf der Kartex2 bleibt unverändert."},
     };
     QStringList leftOut;  // rows that need a tmpfs where none can be mounted
     for (const auto &r : rows) {
