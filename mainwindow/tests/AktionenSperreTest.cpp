@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -28,6 +29,7 @@
 #include "sitedb/Globals.h"
 #include "sitedb/Schema.h"
 #include "testsupport/Artifacts.h"
+#include "testsupport/FremdeSperre.h"
 #include "testsupport/Schlafzaehler.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/WaitUntil.h"
@@ -196,30 +198,15 @@ struct Aktionsfenster : SchlafZuerst, TreeFixture {
     }
 };
 
-// The other program's connection that holds the file for itself, as a
-// compaction or an import of another office does.
-struct FremdeSperre {
-    QSqlDatabase fremd;
-    explicit FremdeSperre(const QString &pfad) {
-        fremd = QSqlDatabase::addDatabase("QSQLITE", "fremd");
-        fremd.setDatabaseName(pfad);
-        fremd.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-        EXPECT_TRUE(fremd.open());
-        QSqlQuery q(fremd);
-        EXPECT_TRUE(SqlAusfuehren(q, "BEGIN EXCLUSIVE"));
-    }
+// The other program, the file taken for itself at once (as a compaction or
+// an import of another office takes it); given back once.
+struct Sperre {
+    testsupport::FremdeSperre fremd;
+    bool gesperrt = true;
+    explicit Sperre(const QString &pfad) : fremd(pfad) { fremd.sperre(); }
     void freigeben() {
-        if (!fremd.isOpen())
-            return;
-        QSqlQuery q(fremd);
-        EXPECT_TRUE(SqlAusfuehren(q, "ROLLBACK"));
-        q = QSqlQuery();
-        fremd.close();
-    }
-    ~FremdeSperre() {
-        freigeben();
-        fremd = QSqlDatabase();
-        QSqlDatabase::removeDatabase("fremd");
+        if (std::exchange(gesperrt, false))
+            fremd.gibFrei();
     }
 };
 
@@ -296,7 +283,7 @@ TEST(AktionenSperre, AHeadingClickedUnderALockStoresTheOrderOnceTheLockIsGone) {
         // A lock lasts once it is held longer than dbMain waits for one.
         QSqlQuery(dbMain()).exec("PRAGMA busy_timeout=300");
 
-        FremdeSperre sperre(f.db.path());
+        Sperre sperre(f.db.path());
         const int schlaefe = f.schlaf.schlaefe();
         Takt takt;
         for (Role r : fall.klicks)
@@ -347,7 +334,7 @@ TEST(AktionenSperre, AHeadingClickedUnderALockStoresTheOrderOnceTheLockIsGone) {
 TEST(AktionenSperre, AnOrderStillWaitingAtTheEndIsToldLost) {
     Aktionsfenster f;
     f.zeigeObjekt("KKS");
-    FremdeSperre sperre(f.db.path());
+    Sperre sperre(f.db.path());
     f.klickKopf(Role::Meter);
     ASSERT_TRUE(f.engine().reihenfolgeOffen());
     f.w.close();
@@ -381,7 +368,7 @@ TEST(AktionenSperre, ASeriesChosenUnderALockComesOnceTheLockIsGone) {
         const int index = box->findData(f.fruehjahr);
         ASSERT_GT(index, 0);
 
-        FremdeSperre sperre(f.db.path());
+        Sperre sperre(f.db.path());
         const int schlaefe = f.schlaf.schlaefe();
         Takt takt;
         box->setCurrentIndex(index);
@@ -445,7 +432,7 @@ TEST(AktionenSperre, ACommentEditedUnderALockIsStoredAsTyped) {
         ASSERT_EQ(f.model().dataRows(), 1);
         f.tabellenWartezeit(bleibt ? 600 : 60000);
 
-        auto sperre = std::make_unique<FremdeSperre>(f.db.path());
+        Sperre sperre(f.db.path());
         const int schlaefe = f.schlaf.schlaefe();
         int takteImWarten = 0;
         QString warten;
@@ -459,7 +446,7 @@ TEST(AktionenSperre, ACommentEditedUnderALockIsStoredAsTyped) {
             warten = f.frei();
             if (!bleibt) {
                 testsupport::saveWidgetPng(&f.w, "comment-write-waits-for-lock");
-                sperre->freigeben();
+                sperre.freigeben();
             }
         });
         blick.start(5);
@@ -482,7 +469,7 @@ TEST(AktionenSperre, ACommentEditedUnderALockIsStoredAsTyped) {
                 << text.toStdString();
             EXPECT_TRUE(text.contains("gesperrt")) << text.toStdString();
             EXPECT_EQ(f.model().displayText(0, spalte), getippt) << "the cell keeps the text";
-            sperre->freigeben();
+            sperre.freigeben();
             EXPECT_EQ(f.wert("SELECT Kommentar FROM Schutzobjekte WHERE ID = ?").toString(), "alt");
             f.ui.clear();
             f.grid()->setFocus();
@@ -503,7 +490,7 @@ TEST(AktionenSperre, ACommentEditedUnderALockIsStoredAsTyped) {
 TEST(AktionenSperre, ColumnTypesThatCouldNotBeReadAreReadAgainAtTheEdit) {
     Aktionsfenster f;
     {
-        FremdeSperre sperre(f.db.path());
+        Sperre sperre(f.db.path());
         // The builder's own lookups are not this test's: they fail at once.
         const DbOhneWarten sofort(dbMain());
         f.engine().apply(f.area.Grid_ShowSchutzobjekte(f.bereich));
@@ -525,7 +512,7 @@ TEST(AktionenSperre, ColumnTypesThatCouldNotBeReadAreReadAgainAtTheEdit) {
     };
 
     {
-        FremdeSperre sperre(f.db.path());
+        Sperre sperre(f.db.path());
         const int schlaefe = f.schlaf.schlaefe();
         tippe("kurz");
         EXPECT_EQ(f.schlaf.schlaefe(), schlaefe) << "the window waited for the lock";
