@@ -203,7 +203,7 @@ struct Aktionsfenster : SchlafZuerst, TreeFixture {
 struct Sperre {
     testsupport::FremdeSperre fremd;
     bool gesperrt = true;
-    explicit Sperre(const QString &pfad) : fremd(pfad) { fremd.sperre(); }
+    explicit Sperre(const QString &pfad) : fremd(pfad) { EXPECT_TRUE(fremd.sperreSobaldFrei()); }
     void freigeben() {
         if (std::exchange(gesperrt, false))
             fremd.gibFrei();
