@@ -311,25 +311,44 @@ Fehlerart pruefeIntakt(QSqlDatabase &db, DbFehler &fehler) {
 // The file holds whole pages of the size SQLite reads it with and, unless a
 // write-ahead log holds later pages, every page its header counts: a file
 // cut short has lost data even where the pages the opening reads are whole.
-// A header that cannot be read because another program holds the file is
-// reported as such (Gesperrt), not as a damaged file.
-Fehlerart pruefeSeiten(QSqlDatabase &db, const QFileInfo &fi, DbFehler &fehler) {
-    QSqlQuery q(db);
-    const auto lesefehler = [&q, &fehler] {
-        fehler = DB_Fehler(q);
+// The sizes are those of the files when the header is read, all under one
+// read transaction: meanwhile no other program commits into the file (in
+// the rollback journal nobody writes it while it is read; in WAL mode the
+// pages counted are those of this read's snapshot), so neither another
+// office writing (which grows the file) nor a switch of its journal (whose
+// log went into it) makes a whole file look cut short. A header that cannot
+// be read because another program holds the file is reported as such
+// (Gesperrt), not as a damaged file.
+Fehlerart pruefeSeiten(QSqlDatabase &db, const QString &pfad, DbFehler &fehler) {
+    const DbFehlerWache wache;
+    qint64 seiten = 0;
+    qint64 seite = 0;
+    qint64 groesse = 0;
+    qint64 log = 0;
+    {
+        const DbTransaktion lesen(db);
+        QSqlQuery q(db);
+        // The count first: its read takes the lock the sizes are read under.
+        const auto lies = [&q](const QString &sql, qint64 &wert) {
+            if (!SqlAusfuehren(q, sql) || !q.next())
+                return false;
+            wert = q.value(0).toLongLong();
+            q.finish();
+            return true;
+        };
+        if (lesen.ok() && lies(QStringLiteral("PRAGMA page_count"), seiten) &&
+            lies(QStringLiteral("PRAGMA page_size"), seite)) {
+            groesse = QFileInfo(pfad).size();
+            log = QFileInfo(pfad + QStringLiteral("-wal")).size();
+        }
+    }
+    if (wache.erster().vorhanden()) {
+        fehler = wache.gestoert() ? wache.stoerung() : wache.erster();
         return fehlschlag(fehler);
-    };
-    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA page_size")) || !q.next())
-        return lesefehler();
-    const qint64 seite = q.value(0).toLongLong();
-    if (seite <= 0 || fi.size() % seite != 0)
+    }
+    if (seite <= 0 || groesse % seite != 0)
         return Fehlerart::KeineDatenbank;
-    if (QFileInfo(fi.filePath() + QStringLiteral("-wal")).size() > 0)
-        return Fehlerart::Keiner;
-    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA page_count")) || !q.next())
-        return lesefehler();
-    return fi.size() / seite >= q.value(0).toLongLong() ? Fehlerart::Keiner
-                                                        : Fehlerart::KeineDatenbank;
+    return log > 0 || groesse / seite >= seiten ? Fehlerart::Keiner : Fehlerart::KeineDatenbank;
 }
 
 // The catalogue holds the site tables.
@@ -366,16 +385,108 @@ enum class Netzstand {
     WalBeiAnderen,  // in WAL mode, and another program holds it
 };
 
+// The write-ahead log and the log's index beside the file `pfad`, which is
+// in the rollback journal now and open on `db` in exclusive locking mode.
+// SQLite leaves the index of a log it read in that mode (that of a program
+// ended without closing), and a log left there would put the next program
+// back in WAL mode, with its pages over newer ones. They go while this
+// connection holds the file's exclusive lock: a program uses the log and
+// its index only while it has the file open in WAL mode, which holds a
+// lock on it for as long (SQLite's read lock of a WAL file), and begins to
+// only where the file's header or a log beside it says WAL mode, which it
+// reads under that lock. The lock is not waited for (another office
+// reading now leaves them to a later opening, which removes them as well);
+// what stays is logged.
+void entferneWalReste(QSqlDatabase &db, const QString &pfad) {
+    QStringList reste;
+    for (const char *endung : {"-wal", "-shm"})
+        if (QFileInfo::exists(pfad + QLatin1String(endung)))
+            reste << pfad + QLatin1String(endung);
+    if (reste.isEmpty())
+        return;
+    {
+        // Taken, and kept after the commit in exclusive locking mode.
+        const DbOhneWarten sofort(db);
+        const DbOhneLog still;
+        QSqlQuery q(db);
+        const bool begonnen = SqlAusfuehren(q, QStringLiteral("BEGIN EXCLUSIVE"));
+        if (!begonnen || !SqlAusfuehren(q, QStringLiteral("COMMIT"))) {
+            if (begonnen)
+                SqlAusfuehren(q, QStringLiteral("ROLLBACK"));
+            qCInfo(lcSitedb).noquote()
+                << pfad << "cannot be held alone now: its WAL files stay for a later opening";
+            return;
+        }
+    }
+    for (const QString &datei : reste)
+        if (!QFile::remove(datei))
+            qCWarning(lcSitedb).noquote() << datei << "left from WAL mode cannot be removed";
+}
+
+// Under the lock of the first read (exclusive locking mode, which keeps
+// every lock once taken): the mark set in a site database, and one in WAL
+// mode switched back to the rollback journal with what its log holds. The
+// mark goes first, into the log (a program ended before the switch leaves
+// a marked file in WAL mode, which every program switches back), so the
+// file is never in the rollback journal without the mark: no program
+// opening it meanwhile, by the share or by its local path, finds it so and
+// puts it in WAL mode. Then the log's files go. A file of another kind is
+// not written; the checks that follow tell it as what it is. False, with
+// the failure in `fehler`, when the catalogue, the mark or the switch
+// fails.
+bool markiereUndStelleUm(QSqlDatabase &db, const QString &pfad, DbFehler &fehler) {
+    const DbFehlerWache wache;
+    const auto gescheitert = [&] {
+        fehler = wache.gestoert() ? wache.stoerung() : wache.erster();
+        return false;
+    };
+    QSqlQuery q(db);
+    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode")) || !q.next())
+        return gescheitert();
+    const bool wal = q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    q.finish();
+    if (!istSiteDatenbank(db)) {
+        if (wache.erster().vorhanden())
+            return gescheitert();
+        if (!wal)
+            return true;
+        fehler = DB_Fehler(SQLITE_NOTADB, QStringLiteral("no site database"));
+        return false;
+    }
+    if (!netzlaufwerk::markiere(db))
+        return gescheitert();
+    if (wal) {
+        if (!SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode=DELETE")) || !q.next())
+            return gescheitert();
+        const QString modus = q.value(0).toString();
+        // The header's new journal is committed as the statement ends,
+        // after its row.
+        if (q.next() || !SqlZuEnde(q))
+            return gescheitert();
+        if (modus.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
+            fehler = DB_Fehler(SQLITE_ERROR, QStringLiteral("journal mode stays %1").arg(modus));
+            return false;
+        }
+        qCInfo(lcSitedb).noquote() << pfad << "switched from WAL back to the rollback journal";
+    }
+    entferneWalReste(db, pfad);
+    return true;
+}
+
 // The first read of a file on a network file system, before any other.
 // SQLite maps the index of a WAL from the "-shm" file, which over a network
 // fails or ends the program (SIGBUS); a connection in exclusive locking mode
 // keeps that index in its own memory instead. So the file is read first in
-// that mode, and a site database found in WAL mode is switched back to the
-// rollback journal while this connection alone holds it. Where another
-// program holds it in WAL mode (the server's own office, say), it cannot be
-// switched, and is not read further. The connection is in normal locking
-// mode again afterwards and holds no lock.
+// that mode, and under the lock of that read a site database is marked and,
+// found in WAL mode, switched back to the rollback journal
+// (markiereUndStelleUm). Where another program holds it in WAL mode (the
+// server's own office, say), it cannot be switched, and is not read
+// further. The connection is in normal locking mode again afterwards and
+// holds no lock. A read the system refused on the way is the failure (one
+// SQLite gave up at it reports as a damaged file, and the log it read is
+// closed by then; one it got over may have cut the log short).
 Netzstand holeAusWal(QSqlDatabase &db, const QString &pfad, DbFehler &fehler) {
+    const dbintern::Lesewache lesen;
     const bool wal = kopfSagtWal(pfad);
     QSqlQuery q(db);
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"))) {
@@ -397,33 +508,8 @@ Netzstand holeAusWal(QSqlDatabase &db, const QString &pfad, DbFehler &fehler) {
         }
         q.finish();
     }
-    if (stand == Netzstand::Bereit) {
-        if (!SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode")) || !q.next()) {
-            fehler = DB_Fehler(q);
-            stand = Netzstand::Fehler;
-        } else if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
-            q.finish();
-            // Only a site database is changed; any other file is told as
-            // what it is by the checks that follow, read in this mode.
-            if (!istSiteDatenbank(db)) {
-                fehler = DB_Fehler(SQLITE_NOTADB, QStringLiteral("no site database"));
-                stand = Netzstand::Fehler;
-            } else if (!SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode=DELETE")) ||
-                       !q.next()) {
-                fehler = DB_Fehler(q);
-                stand = Netzstand::Fehler;
-            } else if (q.value(0).toString().compare(QLatin1String("delete"),
-                                                     Qt::CaseInsensitive) != 0) {
-                fehler = DB_Fehler(SQLITE_ERROR, QStringLiteral("journal mode stays %1")
-                                                     .arg(q.value(0).toString()));
-                stand = Netzstand::Fehler;
-            } else {
-                qCInfo(lcSitedb).noquote()
-                    << pfad << "switched from WAL back to the rollback journal";
-            }
-        }
-        q.finish();
-    }
+    if (stand == Netzstand::Bereit && !markiereUndStelleUm(db, pfad, fehler))
+        stand = Netzstand::Fehler;
     // Back to normal locking; the lock held goes at the next read. A file
     // still in WAL mode is not read again on this connection.
     SqlAusfuehren(q, QStringLiteral("PRAGMA locking_mode=NORMAL"));
@@ -432,6 +518,12 @@ Netzstand holeAusWal(QSqlDatabase &db, const QString &pfad, DbFehler &fehler) {
         (!SqlAusfuehren(q, QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())) {
         fehler = DB_Fehler(q);
         stand = Netzstand::Fehler;
+    }
+    if (fehler.art != DbFehlerart::Gesperrt) {
+        if (const DbFehler f = lesen.verweigert(); f.vorhanden()) {
+            fehler = f;
+            stand = Netzstand::Fehler;
+        }
     }
     return stand;
 }
@@ -455,21 +547,17 @@ void zeigeWalImNetz(const QString &pfad, const netzlaufwerk::Lage &lage) {
 }
 
 // The journal of a file the opening has checked: on a network file system
-// the rollback journal, which holeAusWal() has made sure of, and the mark,
-// so that every program keeps it so (without it the server's own office
-// would switch it to WAL); on a local disk WAL, unless the file carries the
-// mark (it is shared over the network from this machine). A marked file
-// another program on this machine holds in WAL mode stays so until a later
-// opening: WAL works among the programs of one machine. False, with the
-// failure in `fehler`, when the mark cannot be read or written.
+// the rollback journal and the mark, which holeAusWal() has made sure of
+// (without the mark the server's own office would switch it to WAL); on a
+// local disk WAL, unless the file carries the mark (it is shared over the
+// network from this machine). A marked file another program on this
+// machine holds in WAL mode stays so until a later opening: WAL works among
+// the programs of one machine. False, with the failure in `fehler`, when
+// the mark cannot be read or the journal not switched.
 bool waehleJournal(QSqlDatabase &db, const netzlaufwerk::Lage &lage, DbFehler &fehler) {
+    if (lage.netz)
+        return true;
     const DbFehlerWache wache;
-    if (lage.netz) {
-        if (netzlaufwerk::markiere(db))
-            return true;
-        fehler = wache.gestoert() ? wache.stoerung() : wache.erster();
-        return false;
-    }
     const std::optional<bool> marke = netzlaufwerk::markiert(db);
     if (!marke) {
         fehler = wache.gestoert() ? wache.stoerung() : wache.erster();
@@ -522,8 +610,8 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
     // be read at all.
     const netzlaufwerk::Lage lage = netzlaufwerk::lageVon(pfad);
     if (lage.netz) {
-        qCInfo(lcSitedb).noquote() << pfad << "is shared over the network (" +
-                                              lage.beschreibung + "): rollback journal";
+        qCInfo(lcSitedb).noquote()
+            << pfad << "is shared over the network (" + lage.beschreibung + "): rollback journal";
         switch (holeAusWal(db, pfad, fehler)) {
         case Netzstand::Bereit: break;
         case Netzstand::Fehler: art = fehlschlag(fehler); break;
@@ -538,7 +626,7 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
     if (art == Fehlerart::Keiner && pruefung == DateiPruefung::Voll)
         art = pruefeIntakt(db, fehler);
     if (art == Fehlerart::Keiner)
-        art = pruefeSeiten(db, fi, fehler);
+        art = pruefeSeiten(db, pfad, fehler);
     if (art == Fehlerart::Keiner) {
         // The catalogue not read for a lock, a full or failing disk or a
         // file that cannot be opened is no sign of a file of another kind.
@@ -869,16 +957,17 @@ bool Set_DBVersion(const QString &version) {
 }
 
 bool DBUpdate_V11() {
-    return versionsschritt(QStringLiteral("DBUpdate_V11"), QStringLiteral("V1.0"),
-                           QStringLiteral("V1.1"), [](QSqlQuery &q) {
-        return spalteAnfuegen(q, QStringLiteral("Sensoren"), QStringLiteral("DX")) &&
-               spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("DX_bIsDefB")) &&
-               spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("TaktDiff")) &&
-               spalteAnfuegen(q, QStringLiteral("MP_DFU"), QStringLiteral("DX_B"))
-               // One sensor may now feed several points.
-               && SqlAusfuehren(q, QStringLiteral("DROP INDEX IF EXISTS \"VL_ID\"")) &&
-               SqlAusfuehren(q, QStringLiteral("CREATE INDEX \"VL_ID\" ON MP_DFU (VL_ID)"));
-    });
+    return versionsschritt(
+        QStringLiteral("DBUpdate_V11"), QStringLiteral("V1.0"), QStringLiteral("V1.1"),
+        [](QSqlQuery &q) {
+            return spalteAnfuegen(q, QStringLiteral("Sensoren"), QStringLiteral("DX")) &&
+                   spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("DX_bIsDefB")) &&
+                   spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("TaktDiff")) &&
+                   spalteAnfuegen(q, QStringLiteral("MP_DFU"), QStringLiteral("DX_B"))
+                   // One sensor may now feed several points.
+                   && SqlAusfuehren(q, QStringLiteral("DROP INDEX IF EXISTS \"VL_ID\"")) &&
+                   SqlAusfuehren(q, QStringLiteral("CREATE INDEX \"VL_ID\" ON MP_DFU (VL_ID)"));
+        });
 }
 
 bool DBUpdate_V11a() {
@@ -909,11 +998,12 @@ bool spaltenV11b(QSqlQuery &q) {
     // The watchdogs of LKS stations, tied to the station's point by the
     // relation "Watchdog" (cascading update and delete).
     return SqlAusfuehren(
-               q, QStringLiteral("CREATE TABLE IF NOT EXISTS MP_Watchdog ("
-                                 "ID %1, MP_ID %2, MPWATCH_ID %2, "
-                                 "CONSTRAINT Watchdog FOREIGN KEY (MP_ID) REFERENCES Messpunkte (ID) "
-                                 "ON UPDATE CASCADE ON DELETE CASCADE)")
-                      .arg(schema::kAutoNumber, schema::kLong)) &&
+               q,
+               QStringLiteral("CREATE TABLE IF NOT EXISTS MP_Watchdog ("
+                              "ID %1, MP_ID %2, MPWATCH_ID %2, "
+                              "CONSTRAINT Watchdog FOREIGN KEY (MP_ID) REFERENCES Messpunkte (ID) "
+                              "ON UPDATE CASCADE ON DELETE CASCADE)")
+                   .arg(schema::kAutoNumber, schema::kLong)) &&
            SqlAusfuehren(
                q, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"ID\" ON MP_Watchdog (ID)"));
 }
@@ -960,7 +1050,8 @@ bool DBUpdate_NummerText15(const QString &zielVersion) {
             halt(schritt, Umbaupunkt::Gesperrt);
             bool gelesen = false;
             const QString v = Get_DBVersion(&gelesen);
-            ok = gelesen && (v != von || (dbintern::umbauMesspunkte(db, zielVersion) && t.commit()));
+            ok =
+                gelesen && (v != von || (dbintern::umbauMesspunkte(db, zielVersion) && t.commit()));
         }
     }
     // Without foreign keys the cascades of the connection would be lost:

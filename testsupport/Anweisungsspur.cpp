@@ -33,6 +33,9 @@ Anweisungsspur *g_alleNeuen = nullptr;
 
 using Einstieg = void (*)();
 
+// Whether the thread runs a halt now: its statements do not halt again.
+thread_local bool t_imHalt = false;
+
 constexpr unsigned kArten = SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE | SQLITE_TRACE_CLOSE;
 
 }  // namespace
@@ -113,14 +116,24 @@ int Anweisungsspur::mitschreiben(unsigned art, void *kontext, void *p, void *x) 
         if (pause.count() > 0)
             std::this_thread::sleep_for(pause);
         auto *stmt = static_cast<sqlite3_stmt *>(p);
-        const std::lock_guard<std::mutex> sperre(s.m_mutex);
-        Anweisung a;
-        a.verbindung = v->nummer;
-        a.faden = faden;
-        a.text = QString::fromUtf8(sqlite3_sql(stmt));
-        a.beginn = ++s.m_takt;
-        v->laufend[stmt] = s.m_anweisungen.size();
-        s.m_anweisungen.push_back(std::move(a));
+        Halt halt;
+        QString sql = QString::fromUtf8(sqlite3_sql(stmt));
+        {
+            const std::lock_guard<std::mutex> sperre(s.m_mutex);
+            Anweisung a;
+            a.verbindung = v->nummer;
+            a.faden = faden;
+            a.text = sql;
+            a.beginn = ++s.m_takt;
+            v->laufend[stmt] = s.m_anweisungen.size();
+            s.m_anweisungen.push_back(std::move(a));
+            halt = s.m_halt;
+        }
+        if (halt && !t_imHalt) {
+            t_imHalt = true;
+            halt(v->nummer, sql);
+            t_imHalt = false;
+        }
         return 0;
     }
     const std::lock_guard<std::mutex> sperre(s.m_mutex);
@@ -305,6 +318,11 @@ QStringList Anweisungsspur::befundEigeneVerbindungen(std::thread::id fenster, in
 void Anweisungsspur::bremseAndereFaeden(std::chrono::milliseconds pause) {
     const std::lock_guard<std::mutex> sperre(m_mutex);
     m_pause = pause;
+}
+
+void Anweisungsspur::halteVorJeder(Halt halt) {
+    const std::lock_guard<std::mutex> sperre(m_mutex);
+    m_halt = std::move(halt);
 }
 
 void Anweisungsspur::leeren() {

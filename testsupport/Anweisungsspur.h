@@ -27,6 +27,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -112,6 +113,15 @@ public:
     // timers to run while it works.
     void bremseAndereFaeden(std::chrono::milliseconds pause);
 
+    // From now on `halt` is called before each statement a watched
+    // connection begins (before the statement takes a lock or reads), on
+    // the thread that begins it and outside the recorder's lock, with the
+    // connection's number and the statement's text: a test holds the work
+    // there while another program or connection does something. Statements
+    // run from inside `halt` do not call it again. Empty: none.
+    using Halt = std::function<void(int verbindung, const QString &text)>;
+    void halteVorJeder(Halt halt);
+
     // Forgets the statements recorded so far (the connections stay watched).
     void leeren();
 
@@ -133,6 +143,7 @@ private:
     std::vector<Anweisung> m_anweisungen;
     qint64 m_takt = 0;
     std::chrono::milliseconds m_pause{0};
+    Halt m_halt;
     std::map<std::thread::id, QString> m_fadennamen;
 };
 
