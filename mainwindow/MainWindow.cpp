@@ -457,6 +457,10 @@ void MainWindow::closeEvent(QCloseEvent *e) {
         e->ignore();
         return;
     }
+    // A point order still waiting for another program's lock: a last try,
+    // and the user told of one that is lost.
+    if (!m_unloaded)
+        m_engine->beendeReihenfolgen();
     Form_Unload();
     e->accept();
 }
@@ -573,6 +577,31 @@ void MainWindow::wartetastenAnlegen() {
 void MainWindow::ansichtsstandGeaendert() {
     if (m_wartetasten)
         m_wartetasten->stellen();
+}
+
+void MainWindow::zeigeSchreibstand(const QString &text, bool fehler) {
+    const QString frei = QStringLiteral("Help");
+    if (text.isEmpty()) {
+        if (m_schreibstand.isEmpty())
+            return;
+        if (m_panels->text(frei) == m_schreibstand) {
+            m_panels->setText(frei, QString());
+            m_panels->setWarning(frei, false);
+        }
+        // Not brought back by the end of a row write's wait either.
+        if (m_warten > 0 && m_textVorWarten == m_schreibstand)
+            m_textVorWarten.clear();
+        m_schreibstand.clear();
+        return;
+    }
+    m_schreibstand = text;
+    // A row write's wait shown meanwhile keeps its text; this one follows it.
+    if (m_warten > 0) {
+        m_textVorWarten = text;
+        return;
+    }
+    m_panels->setText(frei, text);
+    m_panels->setWarning(frei, fehler);
 }
 
 void MainWindow::zeigeTabellenstand(const QString &text, bool fehler) {

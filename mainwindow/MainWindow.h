@@ -297,6 +297,7 @@ public:
     // chkGrid2's click (also MainServices: the series view calls it).
     void chkGrid2_Click() override;
     void showSeriesRow() override;
+    void waehleMessreihe(qint32 messreiheId) override;
     int Get_MaxColors() override { return Get_MaxColors(this); }
     // The delete tool follows the row selection.
     void Grid1_SelChange() override;
@@ -309,6 +310,9 @@ public:
     void ansichtsstandGeaendert() override;
     // The window's Esc and F5 for the views' signs (tests).
     const Wartetasten &wartetasten() const { return *m_wartetasten; }
+    // In the status bar's free panel ("Help"), in red once the user was
+    // told; taken away only while the panel still shows it.
+    void zeigeSchreibstand(const QString &text, bool fehler) override;
 
     // --- NavTreeEvents -------------------------------------------------------
     void treeMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods,
@@ -409,6 +413,8 @@ private:
     // The free panel's text before a wait for a lock, and the waits running.
     QString m_textVorWarten;
     int m_warten = 0;
+    // The sign of a table's write that waits without holding the window up.
+    QString m_schreibstand;
     bool m_unloaded = false;
     bool m_ohneDatenbank = false;
     bool m_hasScreenOverride = false;

@@ -11,12 +11,14 @@
 #include <QStringList>
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPair>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "views/engine/IGridEvents.h"
 #include "views/engine/RecordSource.h"
@@ -135,10 +137,23 @@ public:
     // The same with the point order `sortCrit`.
     QString Grid_SetSortOrder(QString &sql, int sortCrit);
     // A click on heading `col`: in the point views on Nummer or Meter the
-    // order steps on, is stored with the object and the rows come again.
+    // order steps on, is stored with the object and the rows come again in
+    // it. Where another program holds the database the click does not wait:
+    // the order is stored as soon as the lock is given back (tried every
+    // kNochmalMs, the status line saying so meanwhile, a lock that lasts
+    // longer than a write waits told once), and the rows then come in it;
+    // until then the table shows the stored order.
     void Grid_HeadClickSort(int col);
+    // Orders chosen that the database has not taken yet.
+    bool reihenfolgeOffen() const { return !m_offeneOrdnungen.empty(); }
+    // The program ends: each order not taken yet is tried once more; one
+    // still not stored is told.
+    void beendeReihenfolgen();
 
-    // The series view's rows for series `messreiheId`, position kept.
+    // The series view's rows for series `messreiheId`, position kept: a
+    // view the user asked for (baue()), its lookups not waiting for another
+    // program's lock. Where the series view went meanwhile (shown as not
+    // read), it comes again with the series chosen.
     void loadMessreihe(qint32 messreiheId);
 
     // The one gate before the shown view is rebuilt or left; every path
@@ -221,9 +236,46 @@ public:
 private:
     // Hands what the table found for the current selection to the window.
     void auswahlMelden(const Selection &s);
-    // A new point order (SortCrit `code`) the database did not take: told
-    // once, with the reason.
-    void meldeReihenfolgeNichtGespeichert(int code, const DbFehler &fehler);
+    // A point order chosen by a heading that the database has not taken
+    // (another program's lock): stored as soon as it can be.
+    struct OffeneOrdnung {
+        qint32 objekt = 0;
+        int code = 0;
+        int gespeichert = 0;  // the order the object keeps until then
+        QString name;         // the object's, for the user
+        QString datei;        // the database the object is in
+        // A lock lasts once it is held longer than a write waits for one
+        // (ms, the connection's wait).
+        int wartezeit = 0;
+        QElapsedTimer seit;
+        bool gesagt = false;  // the lasting lock was told
+        QString grund;        // why the last try failed, for the user
+    };
+    enum class Ordnungsschreiben {
+        Gespeichert,
+        ObjektFehlt,
+        Gesperrt,
+        Fehler
+    };
+    // One try without waiting; `fehler` the cause where it failed.
+    Ordnungsschreiben schreibeOrdnung(qint32 objekt, int code, DbFehler *fehler);
+    // The orders not taken yet tried again (m_ordnungsTakt).
+    void versucheOffeneOrdnungen();
+    // The object's order `code` is stored: the selection and its shown
+    // point view follow it.
+    void ordnungGespeichert(qint32 objekt, int code);
+    // The status line's sign while an order waits.
+    void zeigeOrdnungsstand();
+    // A point order (SortCrit `o.code`) the database did not take: told once;
+    // `stand` says what became of it ("wurde nicht gespeichert."), then
+    // `grund` and `folge`, what the user sees of it.
+    void meldeReihenfolge(const OffeneOrdnung &o, const QString &stand, const QString &grund,
+                          const QString &folge);
+    // The series `messreiheId` of `objekt` (loadMessreihe's build), with
+    // the series view around it where that is not shown (`ansichtFehlt`),
+    // and the series' rows alone.
+    void zeigeMessreihe(qint32 objekt, qint32 messreiheId, bool ansichtFehlt);
+    void ladeMessreihe(qint32 messreiheId);
     void applyPermissions(const ViewDef &def);
     void applyTabStrip(const ViewDef &def);
     void recordView(const ViewDef &def);
@@ -258,8 +310,19 @@ private:
     // What the column's target in the database holds: numbers only, texts
     // up to their length.
     bool pruefeZielspalte(int col, QVariant &value, bool &cancel);
-    // Declared type of `table`.`column` in the database ("" when unknown).
-    QString spaltenTyp(const QString &table, const QString &column);
+    // Declared type of `table`.`column` in the database ("" when the table
+    // has no such column); none where the table's columns could not be read
+    // now (`fehler` says why), which is not kept: the next edit reads them.
+    std::optional<QString> spaltenTyp(const QString &table, const QString &column,
+                                      DbFehler *fehler = nullptr);
+    // The declared types of the columns of `table` (lower-case names), read
+    // without waiting for another program's lock; false when they could
+    // not be read.
+    bool liesSpaltenTypen(const QString &table, QHash<QString, QString> &typen,
+                          DbFehler *fehler = nullptr);
+    // Those of the tables the columns of `def` write into; a table whose
+    // read failed is left out.
+    QHash<QString, QHash<QString, QString>> liesSpaltenTypen(const ViewDef &def);
     void markiereQM(RowBuffer &row, int col, const QVariant &value, const QVariant &old);
     // The checks of Grid_BeforeColUpdate per view; false when the edit stops
     // there (cancelled, or the user was told).
@@ -286,7 +349,8 @@ private:
     // The doubled flag of a sensor was edited: its links and the cache
     // follow with the row's write.
     bool m_vdGeaendert = false;
-    // Declared column types by table (lower-case names), read once per view.
+    // Declared column types by table (lower-case names), read with the
+    // view; a table whose read failed is not in it.
     QHash<QString, QHash<QString, QString>> m_spaltenTypen;
     // Clock modes by (sensor, day) for the rows loaded.
     QHash<QPair<qint32, qint64>, QVariant> m_taktCache;
@@ -310,6 +374,9 @@ private:
     // The views applied (ViewState::angewendet) when the sign was shown.
     quint64 m_zeichenAnsicht = 0;
     std::unique_ptr<QTimer> m_nochmal;
+    // Point orders the database has not taken yet, and the try again.
+    std::vector<OffeneOrdnung> m_offeneOrdnungen;
+    std::unique_ptr<QTimer> m_ordnungsTakt;
 };
 
 }  // namespace views
