@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
@@ -52,6 +51,7 @@ bool Chart::wartet() const {
 void Chart::lade() {
     if (m_quelle == Quelle::Keine)
         return;
+    m_fuer = gewaehlt();
     m_ladefehler = m_quelle == Quelle::Punkt ? grafik::ladePunktwerte(chartDaten(), m_host)
                                              : grafik::ladeSensorwerte(chartDaten(), m_host);
     const bool sperre = m_ladefehler.art == DbFehlerart::Gesperrt;
@@ -63,28 +63,25 @@ void Chart::lade() {
                 beendeWarten();
                 return;
             }
+            // The selection names another point or sensor while the node
+            // clicked is not read: its build loads the chart again.
+            if (gewaehlt() != m_fuer)
+                return;
             nachlesen();
         });
-        m_esc = new QShortcut(QKeySequence(Qt::Key_Escape), m_host.picGraphic);
-        m_esc->setContext(Qt::WindowShortcut);
-        QObject::connect(m_esc, &QShortcut::activated, m_host.picGraphic, [this] {
-            beendeWarten();
-            Graphic_Draw();
-        });
-        m_f5 = new QShortcut(QKeySequence(Qt::Key_F5), m_host.picGraphic);
-        m_f5->setContext(Qt::WindowShortcut);
-        QObject::connect(m_f5, &QShortcut::activated, m_host.picGraphic, [this] { nachlesen(); });
     }
     if (m_nachlese) {
         if (sperre && !m_nachlese->isActive())
             m_nachlese->start();
         else if (!sperre)
             m_nachlese->stop();
-        m_esc->setEnabled(sperre);
-        m_f5->setEnabled(m_ladefehler.vorhanden());
         m_host.picGraphic->setCursor(sperre ? Qt::BusyCursor : Qt::ArrowCursor);
     }
     zeigeStand();
+}
+
+qint32 Chart::gewaehlt() const {
+    return m_quelle == Quelle::Sensor ? auswahl().SensorID : auswahl().MPID;
 }
 
 void Chart::nachlesen() {
@@ -106,11 +103,21 @@ void Chart::nachlesen() {
 void Chart::beendeWarten() {
     if (m_nachlese)
         m_nachlese->stop();
-    if (m_esc)
-        m_esc->setEnabled(false);
     if (m_host.picGraphic)
         m_host.picGraphic->setCursor(Qt::ArrowCursor);
     zeigeStand();
+}
+
+void Chart::Graphic_WartenBeenden() {
+    if (!wartet())
+        return;
+    beendeWarten();
+    Graphic_Draw();
+}
+
+void Chart::Graphic_Nachlesen() {
+    if (m_ladefehler.vorhanden())
+        nachlesen();
 }
 
 void Chart::zeigeStand() {
@@ -123,17 +130,27 @@ void Chart::zeigeStand() {
         return;
     }
     m_standGezeigt = true;
+    // The words that matter first: the status bar cuts the end.
     if (wartet()) {
-        m_host.standZeigen(
-            QStringLiteral("Die Datenbank ist von einem anderen Programm gesperrt. Die Messwerte "
-                           "der Grafik werden gelesen, sobald sie frei ist … (Esc bricht ab)"),
-            false);
+        m_host.standZeigen(QStringLiteral("Grafik nicht gelesen – kommt von selbst, sobald die "
+                                          "Datenbank frei ist (Esc bricht ab)"),
+                           false);
         return;
     }
-    m_host.standZeigen(QStringLiteral("Messwerte der Grafik nicht gelesen – ") +
-                           QDir::toNativeSeparators(Programm.sDBPath) + QStringLiteral(": ") +
-                           m_ladefehler.meldung() + QStringLiteral(" Mit F5 wird erneut gelesen."),
-                       true);
+    // The cause and the file stand in the notice in place of the curves.
+    m_host.standZeigen(QStringLiteral("Grafik nicht gelesen – F5 liest sie erneut."), true);
+}
+
+QStringList Chart::hinweiszeilen() const {
+    if (wartet())
+        return {QStringLiteral("Die Datenbank ist von einem anderen Programm gesperrt."),
+                QStringLiteral("Die Messwerte werden gelesen, sobald sie frei ist …"),
+                QStringLiteral("Esc bricht das Warten ab.")};
+    if (!m_ladefehler.vorhanden())
+        return {};
+    return {QStringLiteral("Die Messwerte konnten nicht gelesen werden:"),
+            QDir::toNativeSeparators(Programm.sDBPath), m_ladefehler.meldung(),
+            QStringLiteral("F5 liest sie erneut.")};
 }
 
 void Chart::zeichneHinweis() {
@@ -143,18 +160,8 @@ void Chart::zeichneHinweis() {
     const ChartAnsicht &a = chartAnsicht();
     QImage &bild = pic->bild();
     bild.fill(pic->hintergrund());
-    QStringList zeilen;
-    QRgb farbe = qRgb(0, 0, 0);
-    if (wartet()) {
-        zeilen << QStringLiteral("Die Datenbank ist von einem anderen Programm gesperrt.")
-               << QStringLiteral("Die Messwerte werden gelesen, sobald sie frei ist …")
-               << QStringLiteral("Esc bricht das Warten ab.");
-    } else {
-        farbe = qRgb(192, 0, 0);
-        zeilen << QStringLiteral("Die Messwerte konnten nicht gelesen werden:")
-               << QDir::toNativeSeparators(Programm.sDBPath) << m_ladefehler.meldung()
-               << QStringLiteral("F5 liest sie erneut.");
-    }
+    const QStringList zeilen = hinweiszeilen();
+    const QRgb farbe = wartet() ? qRgb(0, 0, 0) : qRgb(192, 0, 0);
     {
         grafik::BildCanvas c(bild, a.sngPixelX, a.lPixelY);
         const double x = 20 * double(a.sngPixelX);
@@ -294,11 +301,9 @@ void kastenFarbe(QCheckBox *k, QRgb text, QRgb hinten) {
 
 Chart::~Chart() {
     sanduhr(false);
-    // The timer and the keys call this chart; where the picture still
-    // stands, they go now.
+    // The timer calls this chart; where the picture still stands, it goes
+    // now.
     delete m_nachlese.data();
-    delete m_esc.data();
-    delete m_f5.data();
 }
 
 void Chart::sanduhr(bool an) {

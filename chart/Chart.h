@@ -5,17 +5,16 @@
 // bar runs under bScrollSperre and with the bar's signals blocked, so that
 // the window's scroll handlers never answer the chart's own changes.
 #include "chart/ChartAnsicht.h"
+#include "chart/ChartCommands.h"
 #include "chart/ChartDaten.h"
 #include "chart/ChartHost.h"
-#include "chart/ChartCommands.h"
 #include "chart/ChartState.h"
 #include "sitedb/Datenbank.h"
 
 #include <QPointer>
-#include <QShortcut>
+#include <QStringList>
 #include <QTimer>
 
-class QShortcut;
 class QTimer;
 
 class Chart : public ChartCommands {
@@ -44,10 +43,13 @@ public:
     // A load never waits for another program's lock. Where one holds the
     // file, the chart shows the wait's sign (the picture says so, a busy
     // pointer over it, the status bar) and reads again every kNachleseMs
-    // until the lock is gone, then starts with the values; Esc or another
-    // view ends the wait. A load that failed draws a notice with the file
-    // and the cause in place of the curves (never an empty chart, as if
-    // there were no values); F5 over the chart reads again.
+    // until the lock is gone, then starts with the values, as long as the
+    // selection names the point or sensor it waits for (while the node
+    // clicked is not read, its build loads the chart again); the window's
+    // Esc (Graphic_WartenBeenden) or another view ends the wait. A load
+    // that failed draws a notice with the file and the cause in place of
+    // the curves (never an empty chart, as if there were no values); the
+    // window's F5 (Graphic_Nachlesen) reads again.
     void Graphic_LoadMP_MW() override;
     void Graphic_LoadSensorMW() override;
     static constexpr int kNachleseMs = 250;
@@ -55,6 +57,14 @@ public:
     const DbFehler &ladefehler() const { return m_ladefehler; }
     // The chart waits for another program's lock to read its values.
     bool wartet() const;
+    bool Graphic_Wartet() const override { return wartet(); }
+    bool Graphic_NichtGelesen() const override { return m_ladefehler.vorhanden() && gezeigt(); }
+    void Graphic_WartenBeenden() override;
+    void Graphic_Nachlesen() override;
+    // The notice drawn in place of the curves while the chart waits or
+    // after a load that failed: the wait and its keys, or the file, the
+    // cause and F5 (none after a load that succeeded).
+    QStringList hinweiszeilen() const;
     // The time / value window moved to the bar's position. A call while the
     // bar still stands where the chart last left it (the thumb's move and the
     // value change of one drag step) does nothing.
@@ -105,13 +115,15 @@ private:
     void zeichneHinweis();
     void zeigeStand();
     bool gezeigt() const;
+    // The point (or sensor) the selection names for the chart's values.
+    qint32 gewaehlt() const;
 
     Quelle m_quelle = Quelle::Keine;
     DbFehler m_ladefehler;
-    // Children of the picture: they go with it.
+    // The point or sensor of the last load.
+    qint32 m_fuer = 0;
+    // A child of the picture: it goes with it.
     QPointer<QTimer> m_nachlese;
-    QPointer<QShortcut> m_esc;
-    QPointer<QShortcut> m_f5;
     bool m_standGezeigt = false;
 
     ChartHost m_host;

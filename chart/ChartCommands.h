@@ -28,4 +28,12 @@ public:
     virtual void Graphic_ZoomYOut() = 0;
     // Hides the chart's controls (scroll bars, zoom buttons, series boxes).
     virtual void Chart_Hide() = 0;
+    // The load waits for another program's lock / failed (or waits), and
+    // the chart shows a sign that names Esc / F5.
+    virtual bool Graphic_Wartet() const { return false; }
+    virtual bool Graphic_NichtGelesen() const { return false; }
+    // The window's Esc: the wait ends, the values stay not read.
+    virtual void Graphic_WartenBeenden() {}
+    // The window's F5: a load that failed is made again.
+    virtual void Graphic_Nachlesen() {}
 };

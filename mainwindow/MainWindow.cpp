@@ -45,6 +45,7 @@
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/TreeView1.h"
 #include "mainwindow/ViewFlags.h"
+#include "mainwindow/Wartetasten.h"
 #include "platform/Clock.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/UserSettings.h"
@@ -117,6 +118,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connect(m_tabs, &views::ViewTabs::clicked, this, &MainWindow::TabStrip1_Click);
     m_tabs->setGate([this] { return m_engine->mayLeaveView(); });
     wireGridEvents();
+    wartetastenAnlegen();
     m_dispatcher = new ToolDispatcher(*this);
     m_splitter->setClamp([this](int px) {
         qint32 pos = platform::pixelsToTwips(px);
@@ -455,6 +457,10 @@ void MainWindow::closeEvent(QCloseEvent *e) {
         e->ignore();
         return;
     }
+    // A point order still waiting for another program's lock: a last try,
+    // and the user told of one that is lost.
+    if (!m_unloaded)
+        m_engine->beendeReihenfolgen();
     Form_Unload();
     e->accept();
 }
@@ -509,6 +515,10 @@ void MainWindow::setCaption(const QString &caption) {
 }
 
 void MainWindow::setBusyCursor(bool busy) {
+    // A view's try by itself while it waits: the user did nothing, the
+    // view keeps its own steady hourglass.
+    if (m_engine->versuchtVonSelbst())
+        return;
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         ++m_busyDepth;
@@ -533,6 +543,65 @@ void MainWindow::showLockWait(bool waiting) {
     setBusyCursor(false);
     if (--m_warten == 0)
         m_panels->setText(frei, m_textVorWarten);
+}
+
+void MainWindow::wartetastenAnlegen() {
+    Wartetasten::Ziele z;
+    z.wartet = [this] {
+        return m_engine->wartetAufAnsicht() || (m_chart && m_chart->Graphic_Wartet());
+    };
+    z.nichtGelesen = [this] {
+        return m_engine->ansichtNichtGelesen() || (m_chart && m_chart->Graphic_NichtGelesen());
+    };
+    z.abbrechen = [this] {
+        m_engine->brichAnsichtAb();
+        if (m_chart)
+            m_chart->Graphic_WartenBeenden();
+    };
+    z.neuLesen = [this] {
+        // What F5 in the tree reads besides.
+        if (m_tree->hasFocus()) {
+            treeZustand().TreeForm = this;
+            TreeView1_LiesNach();
+        }
+        // The node's view read again loads its chart again too (with the
+        // selection it names).
+        if (m_engine->ansichtNichtGelesen())
+            m_engine->aktualisiere();
+        else if (m_chart && m_chart->Graphic_NichtGelesen())
+            m_chart->Graphic_Nachlesen();
+    };
+    m_wartetasten = std::make_unique<Wartetasten>(this, std::move(z));
+}
+
+void MainWindow::ansichtsstandGeaendert() {
+    if (m_wartetasten)
+        m_wartetasten->stellen();
+}
+
+void MainWindow::zeigeSchreibstand(const QString &text, bool fehler) {
+    const QString frei = QStringLiteral("Help");
+    if (text.isEmpty()) {
+        if (m_schreibstand.isEmpty())
+            return;
+        if (m_panels->text(frei) == m_schreibstand) {
+            m_panels->setText(frei, QString());
+            m_panels->setWarning(frei, false);
+        }
+        // Not brought back by the end of a row write's wait either.
+        if (m_warten > 0 && m_textVorWarten == m_schreibstand)
+            m_textVorWarten.clear();
+        m_schreibstand.clear();
+        return;
+    }
+    m_schreibstand = text;
+    // A row write's wait shown meanwhile keeps its text; this one follows it.
+    if (m_warten > 0) {
+        m_textVorWarten = text;
+        return;
+    }
+    m_panels->setText(frei, text);
+    m_panels->setWarning(frei, fehler);
 }
 
 void MainWindow::zeigeTabellenstand(const QString &text, bool fehler) {
@@ -721,6 +790,9 @@ void MainWindow::chartHostFuellen(QWidget *side, QWidget *gridPlatz) {
         const QString panel = QStringLiteral("Help");
         m_panels->setText(panel, text);
         m_panels->setWarning(panel, fehler);
+        // The chart tells each change of its load's state here.
+        if (m_wartetasten)
+            m_wartetasten->stellen();
     };
     // The filter boxes leave their row while the chart places them.
     h.filterKastenSetzen = [this](QCheckBox *box, const QRect &r) {

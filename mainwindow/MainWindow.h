@@ -51,6 +51,7 @@ class Splitter;
 class StatusPanels;
 class ToolDispatcher;
 class ToolRegistry;
+class Wartetasten;
 
 // The screen as the placement and the colour palette see it.
 struct ScreenInfo {
@@ -296,6 +297,7 @@ public:
     // chkGrid2's click (also MainServices: the series view calls it).
     void chkGrid2_Click() override;
     void showSeriesRow() override;
+    void waehleMessreihe(qint32 messreiheId) override;
     int Get_MaxColors() override { return Get_MaxColors(this); }
     // The delete tool follows the row selection.
     void Grid1_SelChange() override;
@@ -305,6 +307,12 @@ public:
     void showLockWait(bool waiting) override;
     // In the status bar's panel "Tabelle", in red for a failed read.
     void zeigeTabellenstand(const QString &text, bool fehler) override;
+    void ansichtsstandGeaendert() override;
+    // The window's Esc and F5 for the views' signs (tests).
+    const Wartetasten &wartetasten() const { return *m_wartetasten; }
+    // In the status bar's free panel ("Help"), in red once the user was
+    // told; taken away only while the panel still shows it.
+    void zeigeSchreibstand(const QString &text, bool fehler) override;
 
     // --- NavTreeEvents -------------------------------------------------------
     void treeMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods,
@@ -342,6 +350,8 @@ private:
     void filterKaestenZurueck();
     // The table's key filter and focus loss (GridEvents.cpp).
     void wireGridEvents();
+    // The window's Esc and F5 for the signs of the table's view and the chart.
+    void wartetastenAnlegen();
     bool gridKey(QKeyEvent *e);
     // Delete with selected rows; true when the window handled the key.
     bool Grid_ZeilenLoeschen();
@@ -390,6 +400,7 @@ private:
     QTimer m_timer;
     bool m_timerEnabled = false;
     std::unique_ptr<StatusPanels> m_panels;
+    std::unique_ptr<Wartetasten> m_wartetasten;
     std::unique_ptr<MainLoop> m_loop;
     QSerialPortLink *m_serial = nullptr;
     // The send progress set the busy cursor.
@@ -402,6 +413,8 @@ private:
     // The free panel's text before a wait for a lock, and the waits running.
     QString m_textVorWarten;
     int m_warten = 0;
+    // The sign of a table's write that waits without holding the window up.
+    QString m_schreibstand;
     bool m_unloaded = false;
     bool m_ohneDatenbank = false;
     bool m_hasScreenOverride = false;

@@ -1,17 +1,22 @@
 #include "mainwindow/NavTree.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCollator>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
+
+#include <algorithm>
 
 #include "platform/ui/Ui.h"
 #include "sitedb/Sortierung.h"
@@ -226,6 +231,81 @@ void NavTree::setNodeText(QTreeWidgetItem *item, const QString &text) {
     item->setExpanded(expanded);
     if (selected)
         setCurrentItem(item);
+}
+
+namespace {
+
+// The whole text of a node whose text is broken into lines.
+constexpr int kGanzerText = Qt::UserRole + 40;
+
+int breitesteZeile(const QString &text, const QFontMetrics &fm) {
+    int breit = 0;
+    for (const QString &z : text.split(QLatin1Char('\n')))
+        breit = std::max(breit, fm.horizontalAdvance(z));
+    return breit;
+}
+
+// `text` in lines of at most `breite` px, broken between words (a word
+// wider than that stands on a line of its own).
+QString umbrochen(const QString &text, const QFontMetrics &fm, int breite) {
+    QStringList zeilen;
+    QString zeile;
+    for (const QString &wort : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString laenger = zeile.isEmpty() ? wort : zeile + QLatin1Char(' ') + wort;
+        if (zeile.isEmpty() || fm.horizontalAdvance(laenger) <= breite) {
+            zeile = laenger;
+            continue;
+        }
+        zeilen << zeile;
+        zeile = wort;
+    }
+    if (!zeile.isEmpty())
+        zeilen << zeile;
+    return zeilen.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+void NavTree::setUmbrochenerText(QTreeWidgetItem *item, const QString &text) {
+    if (!item)
+        return;
+    item->setData(0, kGanzerText, text);
+    const QPersistentModelIndex platz(indexFromItem(item));
+    if (!m_umbrochen.contains(platz))
+        m_umbrochen.append(platz);
+    brichUm(item);
+}
+
+void NavTree::brichUm(QTreeWidgetItem *item) {
+    const QString ganz = item->data(0, kGanzerText).toString();
+    if (ganz.isEmpty())
+        return;
+    int tiefe = rootIsDecorated() ? 1 : 0;
+    for (const QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+        ++tiefe;
+    const QFontMetrics fm(item->font(0));
+    QStyleOptionViewItem o;
+    initViewItemOption(&o);
+    const QModelIndex platz = indexFromItem(item);
+    // The picture and the margins: the node's width without its text.
+    const int ohneText =
+        itemDelegateForIndex(platz)->sizeHint(o, platz).width() - breitesteZeile(item->text(0), fm);
+    const int breite =
+        std::max(viewport()->width() - tiefe * indentation() - ohneText, fm.averageCharWidth() * 6);
+    const QString text = umbrochen(ganz, fm, breite);
+    if (item->text(0) != text)
+        item->setText(0, text);
+}
+
+bool NavTree::viewportEvent(QEvent *e) {
+    if (e->type() == QEvent::Resize && viewport()->width() != m_umbruchBreite) {
+        m_umbruchBreite = viewport()->width();
+        // Nodes removed since are gone from the list.
+        m_umbrochen.removeIf([](const QPersistentModelIndex &i) { return !i.isValid(); });
+        for (const QPersistentModelIndex &i : std::as_const(m_umbrochen))
+            brichUm(itemFromIndex(i));
+    }
+    return QTreeWidget::viewportEvent(e);
 }
 
 QTreeWidgetItem *NavTree::selectedNode() const {

@@ -5,6 +5,8 @@
 // or closes; the mouse and drag events handed to the window's handlers.
 #include <QHash>
 #include <QIcon>
+#include <QList>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QTreeWidget>
 
@@ -76,6 +78,10 @@ public:
 
     // Replaces the text; in a sorted parent the node moves to its place.
     void setNodeText(QTreeWidgetItem *item, const QString &text);
+    // Gives `item` the text `text` broken into lines that fit the tree's
+    // width where the node stands, again as the width changes (the node
+    // keeps its place): a sign the user must read whole in a narrow tree.
+    void setUmbrochenerText(QTreeWidgetItem *item, const QString &text);
     // Sets the pictures (the expanded one defaults to `image`).
     void setImage(QTreeWidgetItem *item, const QString &image,
                   const QString &expandedImage = QString());
@@ -117,6 +123,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dragLeaveEvent(QDragLeaveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
 
 private:
     void index(QTreeWidgetItem *item);
@@ -124,6 +131,8 @@ private:
     void insertSorted(QTreeWidgetItem *parent, QTreeWidgetItem *item);
     void showPicture(QTreeWidgetItem *item);
     bool dragOver(QDropEvent *e);
+    // Breaks the whole text of `item` (setUmbrochenerText) for the width.
+    void brichUm(QTreeWidgetItem *item);
     // Selects `ziel` and shows its view, as a click on it.
     void waehle(QTreeWidgetItem *ziel);
 
@@ -131,6 +140,10 @@ private:
     NavTreeEvents *m_events = nullptr;
     QTreeWidgetItem *m_dropHighlight = nullptr;
     QPoint m_pressPos;
+    // The viewport's width the texts were broken for, and the nodes whose
+    // texts are broken.
+    int m_umbruchBreite = -1;
+    QList<QPersistentModelIndex> m_umbrochen;
     // The press made its click itself (the user was asked on the way out of
     // the table): its release, should it still come, makes none.
     bool m_klickGemacht = false;

@@ -251,6 +251,12 @@ void MainWindow::chooseSeries(int index) {
     cboGrid_Click();
 }
 
+void MainWindow::waehleMessreihe(qint32 messreiheId) {
+    const int index = cboGrid()->findData(messreiheId);
+    if (index >= 0 && index != cboGrid()->currentIndex())
+        chooseSeries(index);
+}
+
 bool MainWindow::cboGridKey(QKeyEvent *e) {
     if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
         return false;

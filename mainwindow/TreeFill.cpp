@@ -298,17 +298,21 @@ void zeigeUngelesen() {
     }
     if (z.nachleseTakt && !gesperrt)
         z.nachleseTakt->stop();
+    // The words that matter first, the cause and the file after them: the
+    // status bar cuts the end where it is narrow.
     if (fehler) {
         const QString name = knotenName(fehler->first, t ? t->node(fehler->first) : nullptr);
-        zeigeBaumstand(name + QStringLiteral(" nicht vollständig gelesen – ") +
-                           QDir::toNativeSeparators(Programm.sDBPath) + QStringLiteral(": ") +
-                           fehler->second.meldung() +
-                           QStringLiteral(" Mit F5 im Baum wird erneut gelesen."),
+        zeigeBaumstand(name +
+                           QStringLiteral(" nicht vollständig gelesen – F5 im Baum liest "
+                                          "erneut. ") +
+                           fehler->second.meldung() + QStringLiteral(" (Datei: ") +
+                           QDir::toNativeSeparators(Programm.sDBPath) + QStringLiteral(")"),
                        true);
     } else if (gesperrt) {
         const QString name = knotenName(gesperrt->first, t ? t->node(gesperrt->first) : nullptr);
-        zeigeBaumstand(QStringLiteral("Die Datenbank ist von einem anderen Programm gesperrt. ") +
-                           name + QStringLiteral(" wird gelesen, sobald sie frei ist …"),
+        zeigeBaumstand(name + QStringLiteral(" nicht gelesen – kommt von selbst, sobald die "
+                                             "Datenbank frei ist. Ein anderes Programm hält sie "
+                                             "gesperrt."),
                        false);
     } else {
         zeigeBaumstand(QString(), false);
@@ -325,21 +329,24 @@ void markiere(const QString &key, const DbFehler &f) {
     if (!n)
         return;
     z.ungelesen[key] = f;
-    const QString text =
-        f.art == DbFehlerart::Gesperrt
-            ? QStringLiteral("Nicht gelesen: die Datenbank ist gesperrt – wird gelesen, sobald "
-                             "sie frei ist …")
-            : QStringLiteral("Nicht vollständig gelesen: ") + f.meldung() +
-                  QStringLiteral(" (F5: erneut lesen)");
+    // The words that matter, whole in a narrow tree (in lines); the cause
+    // over the node and in the status bar.
+    const bool gesperrt = f.art == DbFehlerart::Gesperrt;
+    const QString text = gesperrt ? QStringLiteral("Nicht gelesen – kommt von selbst")
+                                  : QStringLiteral("Nicht vollständig gelesen – F5 liest neu");
+    const QString tipp =
+        gesperrt ? QStringLiteral("Nicht gelesen: die Datenbank ist gesperrt – wird gelesen, "
+                                  "sobald sie frei ist …")
+                 : QStringLiteral("Nicht vollständig gelesen: ") + f.meldung() +
+                       QStringLiteral(" (F5: erneut lesen)");
     const QString zeichen = ungelesenSchluessel(key);
     QTreeWidgetItem *m = t->node(zeichen);
-    if (m)
-        t->setNodeText(m, text);
-    else
+    if (!m)
         m = t->add(n, zeichen, text, QStringLiteral("DragStop"));
-    // The tree is narrow: the whole text over the node.
-    if (m)
-        m->setToolTip(0, text);
+    if (m) {
+        t->setUmbrochenerText(m, text);
+        m->setToolTip(0, tipp);
+    }
     if (f.art == DbFehlerart::Gesperrt && z.TreeForm) {
         if (!z.nachleseTakt) {
             z.nachleseTakt = new QTimer(z.TreeForm);

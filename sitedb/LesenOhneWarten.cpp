@@ -4,7 +4,7 @@
 
 QString LesenOhneWarten::hinweis(const DbFehler &f) {
     const QString pfad = EigeneVerbindung::vonDbMain().pfad();
-    QString text = QStringLiteral("Nicht gelesen: ") + f.meldung();
+    QString text = f.meldung();
     if (!pfad.isEmpty())
         text += QStringLiteral(" (Datei: %1)").arg(QDir::toNativeSeparators(pfad));
     return text;

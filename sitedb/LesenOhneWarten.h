@@ -35,7 +35,7 @@ public:
         return gescheitert() && m_wache.erster().art == DbFehlerart::Gesperrt &&
                m_wache.stoerung().art == DbFehlerart::Gesperrt;
     }
-    // For the user: that it could not be read, why and from which file (in
+    // For the user: why it could not be read and from which file (in
     // German, the cause first).
     QString hinweis() const { return hinweis(fehler()); }
     static QString hinweis(const DbFehler &f);

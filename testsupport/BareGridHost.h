@@ -39,6 +39,8 @@ public:
         bool fehler = false;
     };
     std::vector<Tabellenstand> tabellenstaende;
+    // What it was told of a write of the table waiting for a lock, in order.
+    std::vector<Tabellenstand> schreibstaende;
 
     views::HeaderLine line;
     std::array<QLabel *, 5> &labels = line.labels;
@@ -56,6 +58,9 @@ public:
     int Get_MaxColors() override { return maxColors; }
     void zeigeTabellenstand(const QString &text, bool fehler) override {
         tabellenstaende.push_back({text, fehler});
+    }
+    void zeigeSchreibstand(const QString &text, bool fehler) override {
+        schreibstaende.push_back({text, fehler});
     }
     // Takes the selection into the installed window services, as the main
     // window takes it into its own.

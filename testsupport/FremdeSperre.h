@@ -24,6 +24,7 @@
 #include "sitedb/Datenbank.h"
 #include "sitedb/Schema.h"
 #include "testsupport/Schlafzaehler.h"
+#include "testsupport/WaitUntil.h"
 
 namespace testsupport {
 
@@ -64,6 +65,16 @@ public:
         QSqlQuery q(m_db);
         EXPECT_TRUE(q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
             << q.lastError().text().toStdString();
+    }
+    // The same once no other connection reads the file any more (the
+    // table's reader finishing a block, say); false when none let it go.
+    bool sperreSobaldFrei() {
+        return waitUntil(
+            [this] {
+                QSqlQuery q(m_db);
+                return q.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            },
+            20000);
     }
     void gibFrei() {
         QSqlQuery q(m_db);

@@ -8,12 +8,15 @@
 
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
-#include <optional>
 #include <QTimer>
+#include <optional>
 
 #include <set>
 #include <string>
@@ -25,6 +28,7 @@
 #include "sitedb/Schema.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/Schlafzaehler.h"
+#include "testsupport/ScopedLocale.h"
 #include "testsupport/SqliteStoerung.h"
 #include "testsupport/Systemursachen.h"
 #include "testsupport/WaitUntil.h"
@@ -119,9 +123,28 @@ struct Baumlage {
         QTest::keyClick(&f.tree(), Qt::Key_Right);
         ASSERT_TRUE(n->isExpanded());
     }
+    // The sign's words (its lines one text), and its tip.
     QString zeichen(const QString &key) {
         QTreeWidgetItem *n = f.node(ungelesenSchluessel(key));
-        return n ? n->text(0) : QString();
+        return n ? n->text(0).replace('\n', ' ') : QString();
+    }
+    // The sign's text shows whole in the tree: its picture and its lines,
+    // where the node begins, end within the tree's visible width.
+    bool zeichenGanz(const QString &key) {
+        NavTree &t = f.tree();
+        QTreeWidgetItem *n = f.node(ungelesenSchluessel(key));
+        if (!n)
+            return false;
+        t.scrollToItem(n);
+        QApplication::processEvents();
+        const QRect platz = t.visualItemRect(n);
+        const int breite = t.sizeHintForIndex(t.indexAt(platz.center())).width();
+        EXPECT_EQ(t.horizontalScrollBar()->value(), 0);
+        return platz.left() + breite <= t.viewport()->width();
+    }
+    QString zeichenTipp(const QString &key) {
+        QTreeWidgetItem *n = f.node(ungelesenSchluessel(key));
+        return n ? n->toolTip(0) : QString();
     }
     QString status() const { return f.w.statusPanels().text(QStringLiteral("Help")); }
 };
@@ -135,20 +158,33 @@ bool fensterTaktLaeuft() {
 
 }  // namespace
 
+// At 1024 x 768 under a German locale, the tree 132 px wide: the sign
+// under the area says whole, without a tool tip, that the area is not read
+// and that it comes by itself.
 TEST(BaumLesen, AnAreaOpenedUnderAnotherProgramsLockIsReadOnceTheLockIsGone) {
+    const testsupport::ScopedLocale deutsch(testsupport::ScopedLocale::deutsch());
     Baumlage b;
+    b.f.w.resize(1024, 768);
+    auto *teiler = b.f.w.findChild<QSplitter *>("picSplitter");
+    ASSERT_TRUE(teiler);
+    teiler->setSizes({132, teiler->width() - 132});
+    QApplication::processEvents();
+    ASSERT_EQ(b.f.tree().width(), 132);
     const QString key = b.bereich(1);
     const std::set<std::string> wahr = b.inhalt(b.bereiche[1]);
     ASSERT_TRUE(fuehreAus(b.lesen->fremd, "BEGIN EXCLUSIVE"));
     const int vorher = b.lesen->schlaf->schlaefe();
     b.oeffne(key);
     EXPECT_EQ(b.lesen->schlaf->schlaefe(), vorher) << "the window waited for the lock";
-    // The area says that it was not read, and why; the status bar too.
-    EXPECT_TRUE(b.zeichen(key).contains("gesperrt")) << b.zeichen(key).toStdString();
+    // The area says that it was not read and comes by itself, and why over
+    // the sign; the status bar too.
+    EXPECT_EQ(b.zeichen(key), "Nicht gelesen – kommt von selbst");
+    EXPECT_TRUE(b.zeichenTipp(key).contains("gesperrt")) << b.zeichenTipp(key).toStdString();
     EXPECT_TRUE(b.status().contains("gesperrt")) << b.status().toStdString();
     EXPECT_TRUE(b.status().contains("Süd")) << b.status().toStdString();
     EXPECT_NE(b.zweig(key), wahr);
     EXPECT_TRUE(fensterTaktLaeuft());
+    EXPECT_TRUE(b.zeichenGanz(key));
     testsupport::saveWidgetPng(&b.f.w, QStringLiteral("mainwindow-tree-area-waits-for-lock"));
     // The tries while the lock stays do not wait either.
     ASSERT_TRUE(treeZustand().nachleseTakt);
@@ -186,7 +222,8 @@ TEST(BaumLesen, AnObjectOpenedUnderAnotherProgramsLockIsReadOnceTheLockIsGone) {
     const int vorher = b.lesen->schlaf->schlaefe();
     b.oeffne(key);
     EXPECT_EQ(b.lesen->schlaf->schlaefe(), vorher) << "the window waited for the lock";
-    EXPECT_TRUE(b.zeichen(key).contains("gesperrt")) << b.zeichen(key).toStdString();
+    EXPECT_EQ(b.zeichen(key), "Nicht gelesen – kommt von selbst");
+    EXPECT_TRUE(b.zeichenTipp(key).contains("gesperrt")) << b.zeichenTipp(key).toStdString();
     EXPECT_TRUE(b.status().contains("Leitung A")) << b.status().toStdString();
     EXPECT_TRUE(fensterTaktLaeuft());
     EXPECT_TRUE(fuehreAus(b.lesen->fremd, "ROLLBACK"));
@@ -224,7 +261,9 @@ TEST(BaumLesen, AnAreaOpenedWhileAReadFailsSaysSoAndF5ReadsItWhole) {
             continue;
         }
         ++gesagt;
-        EXPECT_TRUE(zeichen.contains(QString::fromUtf8(eio.satz))) << zeichen.toStdString();
+        EXPECT_EQ(zeichen, "Nicht vollständig gelesen – F5 liest neu");
+        EXPECT_TRUE(b.zeichenTipp(key).contains(QString::fromUtf8(eio.satz)))
+            << b.zeichenTipp(key).toStdString();
         EXPECT_TRUE(b.status().contains(QString::fromUtf8(eio.satz))) << b.status().toStdString();
         EXPECT_TRUE(b.status().contains(QDir::toNativeSeparators(b.f.db.path())))
             << b.status().toStdString();

@@ -734,20 +734,16 @@ TEST(EditLifecycle, AfterTheQuestionOnTheWayOutTreeAndTableAgree) {
             QApplication::processEvents();
             EXPECT_EQ(f.gespeichert(), a.gespeichert);
             // The header click goes on to store the point order, which the
-            // lock still held holds up in its turn: the user is told once
-            // that the new order was not stored, and why.
+            // lock still held holds up in its turn: the order waits for the
+            // lock (the status line says so) and the table keeps the stored
+            // one meanwhile.
             const bool kopf = std::string(weg.name) == "header click";
             EXPECT_EQ(weg.verlassen(f), a.weiter && !(kopf && !a.sperreGeht));
             if (kopf && a.weiter && !a.sperreGeht) {
-                ASSERT_EQ(boxen.size(), 2u);
-                const QString text = boxen[1].text;
-                EXPECT_TRUE(text.startsWith("Die neue Reihenfolge der Messpunkte (nach Nummer "
-                                            "aufsteigend)"))
-                    << text.toStdString();
-                EXPECT_TRUE(text.contains("wurde nicht gespeichert.")) << text.toStdString();
-                EXPECT_TRUE(text.contains("Grund: Die Datenbank ist gesperrt"))
-                    << text.toStdString();
-                EXPECT_EQ(boxen[1].style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+                EXPECT_EQ(boxen.size(), 1u) << f.t.ui.messageTexts().join("|").toStdString();
+                EXPECT_TRUE(f.t.w.engine().reihenfolgeOffen());
+                EXPECT_TRUE(f.t.w.statusPanels().text("Help").contains(
+                    "wird gespeichert, sobald die Datenbank frei ist"));
             } else if (kopf) {
                 EXPECT_EQ(boxen.size(), a.antwort == platform::ID_YES && !a.sperreGeht ? 2u : 1u)
                     << f.t.ui.messageTexts().join("|").toStdString();

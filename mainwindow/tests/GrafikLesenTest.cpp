@@ -12,11 +12,13 @@
 #include <QDir>
 #include <QSqlQuery>
 #include <QTest>
-#include <optional>
 #include <QTimer>
+#include <optional>
 
+#include <algorithm>
 #include <memory>
 
+#include "BeiJederAnweisung.h"
 #include "Leseschichten.h"
 #include "TreeFixture.h"
 #include "chart/Chart.h"
@@ -24,10 +26,12 @@
 #include "chart/ChartWidget.h"
 #include "mainwindow/StatusPanels.h"
 #include "mainwindow/ToolRegistry.h"
+#include "mainwindow/Wartetasten.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Schema.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/Schlafzaehler.h"
+#include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedNow.h"
 #include "testsupport/SqliteStoerung.h"
 #include "testsupport/Systemursachen.h"
@@ -145,6 +149,7 @@ TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsIts
         ASSERT_GT(wahr, 0);
         g.waehle(knoten);
         ASSERT_EQ(g.f.w.engine().state().GridTyp == 8, !fall.sensor);
+        const views::RecordSource &tabelle = g.f.w.engine().data();
 
         // Waited for until the lock goes.
         ASSERT_TRUE(fuehreAus(g.lesen->fremd, "BEGIN EXCLUSIVE"));
@@ -153,7 +158,9 @@ TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsIts
         EXPECT_EQ(g.lesen->schlaf->schlaefe(), vorher) << "the window waited for the lock";
         EXPECT_TRUE(g.grafik->wartet());
         EXPECT_TRUE(g.f.w.picGraphic()->isVisible());
-        EXPECT_TRUE(g.status().contains("gesperrt")) << g.status().toStdString();
+        EXPECT_TRUE(g.status().contains("kommt von selbst, sobald die Datenbank frei ist (Esc "
+                                        "bricht ab)"))
+            << g.status().toStdString();
         EXPECT_TRUE(fensterTaktLaeuft());
         EXPECT_TRUE(g.grafik->wartet());
         if (!fall.sensor)
@@ -164,7 +171,7 @@ TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsIts
         EXPECT_FALSE(g.grafik->ladefehler().vorhanden());
         EXPECT_EQ(chartDaten().ChartAnzahl, wahr);
         EXPECT_TRUE(chartState().bGrafikInit);
-        EXPECT_FALSE(g.status().contains("gesperrt")) << g.status().toStdString();
+        EXPECT_FALSE(g.status().contains("nicht gelesen")) << g.status().toStdString();
 
         // The table back from the chart.
         ASSERT_TRUE(fuehreAus(g.lesen->fremd, "BEGIN EXCLUSIVE"));
@@ -183,9 +190,11 @@ TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsIts
         EXPECT_FALSE(g.grafik->wartet());
         EXPECT_EQ(g.grafik->ladefehler().art, DbFehlerart::Gesperrt);
         EXPECT_EQ(chartDaten().ChartAnzahl, 0);
-        EXPECT_TRUE(g.status().contains("nicht gelesen")) << g.status().toStdString();
-        EXPECT_TRUE(
-            g.f.w.statusPanels().text("Help").contains(QDir::toNativeSeparators(g.f.db.path())));
+        EXPECT_EQ(g.status(), "Grafik nicht gelesen – F5 liest sie erneut.");
+        EXPECT_TRUE(g.grafik->hinweiszeilen().contains(QDir::toNativeSeparators(g.f.db.path())))
+            << g.grafik->hinweiszeilen().join('|').toStdString();
+        EXPECT_TRUE(g.grafik->hinweiszeilen().join(' ').contains("Die Datenbank ist gesperrt"))
+            << g.grafik->hinweiszeilen().join('|').toStdString();
         if (!fall.sensor)
             testsupport::saveWidgetPng(&g.f.w, QStringLiteral("mainwindow-chart-not-read"));
         ASSERT_TRUE(fuehreAus(g.lesen->fremd, "ROLLBACK"));
@@ -201,6 +210,12 @@ TEST(GrafikLesen, TheChartWaitsForAnotherProgramsLockOffTheWindowAndThenShowsIts
         g.waehle(QString("D"));
         EXPECT_FALSE(g.grafik->wartet());
         ASSERT_TRUE(fuehreAus(g.lesen->fremd, "ROLLBACK"));
+        // The chart's values not read are no sign of the table's view: once
+        // that is read, Esc and F5 are the focused widget's own again (F5
+        // in the table reads its rows anew).
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !g.f.w.engine().ansichtNichtGelesen() && !tabelle.isReading(); }, 20000));
+        EXPECT_FALSE(g.f.w.wartetasten().escAktiv() || g.f.w.wartetasten().f5Aktiv());
         EXPECT_TRUE(g.f.ui.messages().empty()) << g.f.ui.messageTexts().join('|').toStdString();
     }
 }
@@ -243,11 +258,12 @@ TEST(GrafikLesen, AChartWhoseLoadFailsSaysSoAndF5ReadsItWhole) {
             ++gesagt;
             EXPECT_FALSE(g.grafik->wartet());
             EXPECT_EQ(chartDaten().ChartAnzahl, 0);
-            EXPECT_TRUE(g.status().contains(QString::fromUtf8(eio.satz)))
-                << g.status().toStdString();
-            EXPECT_TRUE(g.status().contains(QDir::toNativeSeparators(g.f.db.path())));
+            EXPECT_EQ(g.status(), "Grafik nicht gelesen – F5 liest sie erneut.");
+            const QString hinweis = g.grafik->hinweiszeilen().join('\n');
+            EXPECT_TRUE(hinweis.contains(QString::fromUtf8(eio.satz))) << hinweis.toStdString();
+            EXPECT_TRUE(hinweis.contains(QDir::toNativeSeparators(g.f.db.path())));
             for (const char *falsch : {"beschädigt", "disk I/O error", "malformed"})
-                EXPECT_FALSE(g.status().contains(QString::fromUtf8(falsch)));
+                EXPECT_FALSE(hinweis.contains(QString::fromUtf8(falsch)));
             if (gesagt == 1 && !fall.sensor)
                 testsupport::saveWidgetPng(&g.f.w, QStringLiteral("mainwindow-chart-read-failed"));
             g.taste(Qt::Key_F5);
@@ -256,8 +272,101 @@ TEST(GrafikLesen, AChartWhoseLoadFailsSaysSoAndF5ReadsItWhole) {
             EXPECT_TRUE(chartState().bGrafikInit);
         }
         EXPECT_GT(gesagt, 0);
+        // Back in the table, the chart's values not read name no key.
+        vergissSeiten();
+        g.lesen->schicht->stoereLesenAb(1, true, testsupport::SqliteStoerung::Ebene::System);
+        g.f.w.ViewGraphic();
+        g.lesen->schicht->aufheben();
+        ASSERT_TRUE(g.grafik->ladefehler().vorhanden());
+        EXPECT_TRUE(g.f.w.wartetasten().f5Aktiv());
+        g.zurTabelle();
+        EXPECT_FALSE(g.f.w.wartetasten().f5Aktiv());
         std::cout << "[ fault    ] EIO on one read at each read of " << fall.name
                   << "'s load: " << k - 1 << " loads, " << gesagt << " told as not read"
                   << std::endl;
+    }
+}
+
+namespace {
+
+// Returns once a window timer due after three of the waits' tries by
+// themselves (the table's and the chart's) fired: the window's timers fire
+// in the order they are due, however busy the machine is.
+bool spaeterAlsDieVersuche() {
+    bool gefeuert = false;
+    QTimer::singleShot(3 * std::max(views::TableEngine::kNochmalMs, Chart::kNachleseMs),
+                       Qt::PreciseTimer, [&gefeuert] { gefeuert = true; });
+    return testsupport::waitUntil([&gefeuert] { return gefeuert; }, 60000);
+}
+
+}  // namespace
+
+// The chart of the point shown, the user clicks the sensor's node while
+// another program holds the file: the node's view and the chart wait
+// together, the chart for the sensor's values, and nothing of the point's
+// is read meanwhile (the selection names the point again while the node is
+// not read). Esc with the focus in the tree ends both waits and neither
+// comes back; F5 on the chart once the lock is gone shows the sensor's
+// values, and every sign goes. Left to itself, the wait ends with the
+// sensor's values once the lock is gone, and every sign goes.
+TEST(GrafikLesen, TheNodesViewAndItsChartWaitTogetherAndEscAndF5EndBoth) {
+    const testsupport::ScopedLocale deutsch(testsupport::ScopedLocale::deutsch());
+    for (const bool esc : {true, false}) {
+        SCOPED_TRACE(esc ? "Esc, then F5" : "left to itself");
+        Grafiklage g;
+        g.f.w.resize(1024, 768);
+        const int punktwerte = g.werte("MP_MW", "MP_ID", g.mp);
+        const int sensorwerte = g.werte("SensorMW", "Sensor_ID", g.vl);
+        ASSERT_NE(punktwerte, sensorwerte);
+        g.waehle(QString("MP%1").arg(g.mp));
+        g.werkzeug("tlViewGraphic");
+        ASSERT_FALSE(g.grafik->wartet());
+        ASSERT_EQ(chartDaten().ChartAnzahl, punktwerte);
+        // The chart's reads of values other than the sensor's.
+        int andereGelesen = 0;
+        const QString sensorSql = QString("FROM SensorMW WHERE Sensor_ID = %1 ").arg(g.vl);
+        const BeiJederAnweisung spur([&](const QString &sql) {
+            andereGelesen += (sql.contains("FROM SensorMW WHERE") && !sql.contains(sensorSql)) ||
+                             sql.contains("LEFT JOIN MP_MW");
+        });
+
+        ASSERT_TRUE(fuehreAus(g.lesen->fremd, "BEGIN EXCLUSIVE"));
+        g.f.tree().setFocus();
+        g.waehle(QString("VL%1").arg(g.vl));
+        ASSERT_TRUE(g.grafik->wartet());
+        ASSERT_TRUE(g.f.w.engine().wartetAufAnsicht());
+        EXPECT_TRUE(g.f.w.wartetasten().escAktiv());
+        EXPECT_TRUE(g.status().startsWith("Grafik nicht gelesen – kommt von selbst, sobald die "
+                                          "Datenbank frei ist (Esc bricht ab)"))
+            << g.status().toStdString();
+        ASSERT_TRUE(spaeterAlsDieVersuche());
+        EXPECT_EQ(andereGelesen, 0) << "other values read for the sensor's node";
+        if (esc) {
+            testsupport::saveWidgetPng(&g.f.w, "mainwindow-chart-waits-1024x768");
+            QTest::keyClick(&g.f.tree(), Qt::Key_Escape);
+            EXPECT_FALSE(g.grafik->wartet());
+            EXPECT_FALSE(g.f.w.engine().wartetAufAnsicht());
+            ASSERT_TRUE(spaeterAlsDieVersuche());
+            EXPECT_FALSE(g.grafik->wartet()) << "the wait came back after Esc";
+            EXPECT_FALSE(g.f.w.engine().wartetAufAnsicht()) << "the wait came back after Esc";
+            EXPECT_EQ(g.grafik->ladefehler().art, DbFehlerart::Gesperrt);
+            ASSERT_TRUE(fuehreAus(g.lesen->fremd, "ROLLBACK"));
+            QTest::keyClick(g.f.w.picGraphic(), Qt::Key_F5);
+        } else {
+            ASSERT_TRUE(fuehreAus(g.lesen->fremd, "ROLLBACK"));
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] { return !g.grafik->wartet() && !g.f.w.engine().ansichtNichtGelesen(); },
+                20000));
+        }
+        EXPECT_FALSE(g.grafik->ladefehler().vorhanden());
+        EXPECT_FALSE(g.f.w.engine().ansichtNichtGelesen());
+        EXPECT_EQ(chartDaten().ChartAnzahl, sensorwerte);
+        EXPECT_EQ(andereGelesen, 0) << "other values read for the sensor's node";
+        EXPECT_EQ(auswahl().SensorID, g.vl);
+        EXPECT_TRUE(g.status().isEmpty()) << g.status().toStdString();
+        EXPECT_FALSE(g.f.w.statusPanels().text("Tabelle").contains("Nicht gelesen"))
+            << g.f.w.statusPanels().text("Tabelle").toStdString();
+        EXPECT_FALSE(g.f.w.wartetasten().escAktiv() || g.f.w.wartetasten().f5Aktiv());
+        EXPECT_TRUE(g.f.ui.messages().empty()) << g.f.ui.messageTexts().join('|').toStdString();
     }
 }

@@ -62,7 +62,10 @@ struct Leseschichten {
         fremd.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
         EXPECT_TRUE(fremd.open());
     }
+    // The table's source and its reader threads go before the layers they
+    // open their connections through.
     ~Leseschichten() {
+        f.w.closeDataSource();
         fremd.close();
         fremd = QSqlDatabase();
         QSqlDatabase::removeDatabase("fremd");

@@ -1,5 +1,6 @@
 // The checks that run while the user edits a cell or begins a row.
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -154,17 +155,49 @@ bool TableEngine::pruefeZahl(int col, QVariant &value, bool &cancel, int einheit
     return true;
 }
 
-QString TableEngine::spaltenTyp(const QString &table, const QString &column) {
-    const QString t = table.toLower();
-    if (!m_spaltenTypen.contains(t)) {
-        QHash<QString, QString> typen;
-        QSqlQuery q(db());
-        if (SqlAusfuehren(q, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
-            while (q.next())
-                typen.insert(q.value(1).toString().toLower(), q.value(2).toString().toUpper());
-        m_spaltenTypen.insert(t, typen);
+bool TableEngine::liesSpaltenTypen(const QString &table, QHash<QString, QString> &typen,
+                                   DbFehler *fehler) {
+    QSqlDatabase verbindung = db();
+    const DbOhneWarten sofort(verbindung);
+    const DbFehlerWache wache;
+    QSqlQuery q(verbindung);
+    if (SqlAusfuehren(q, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table))) {
+        while (q.next())
+            typen.insert(q.value(1).toString().toLower(), q.value(2).toString().toUpper());
+        if (SqlZuEnde(q))
+            return true;
     }
-    return m_spaltenTypen.value(t).value(column.toLower());
+    if (fehler)
+        *fehler = wache.erster().vorhanden() ? wache.erster() : DB_Fehler(q);
+    return false;
+}
+
+QHash<QString, QHash<QString, QString>> TableEngine::liesSpaltenTypen(const ViewDef &def) {
+    QHash<QString, QHash<QString, QString>> typen;
+    QSet<QString> gefragt;
+    for (const ColumnDef &c : def.columns) {
+        const QString t = c.write.table.toLower();
+        if (!c.write.isSet() || gefragt.contains(t))
+            continue;
+        gefragt.insert(t);
+        QHash<QString, QString> gelesen;
+        if (liesSpaltenTypen(c.write.table, gelesen))
+            typen.insert(t, gelesen);
+    }
+    return typen;
+}
+
+std::optional<QString> TableEngine::spaltenTyp(const QString &table, const QString &column,
+                                               DbFehler *fehler) {
+    const QString t = table.toLower();
+    auto typen = m_spaltenTypen.constFind(t);
+    if (typen == m_spaltenTypen.cend()) {
+        QHash<QString, QString> gelesen;
+        if (!liesSpaltenTypen(table, gelesen, fehler))
+            return std::nullopt;
+        typen = m_spaltenTypen.insert(t, gelesen);
+    }
+    return typen->value(column.toLower());
 }
 
 namespace {
@@ -197,7 +230,23 @@ bool TableEngine::pruefeZielspalte(int col, QVariant &value, bool &cancel) {
     const ColumnDef &c = m_model->column(col);
     if (!c.write.isSet() || leer(value) || value.userType() != QMetaType::QString)
         return true;
-    const QString typ = spaltenTyp(c.write.table, c.write.column);
+    DbFehler fehler;
+    const std::optional<QString> gelesen = spaltenTyp(c.write.table, c.write.column, &fehler);
+    if (!gelesen) {
+        // Unchecked, the value is not taken: it stays in the cell to be
+        // confirmed again.
+        cancel = true;
+        platform::ui().msgBox(
+            QStringLiteral("Die Eingabe in der Spalte '%1' kann jetzt nicht geprüft werden und "
+                           "wurde nicht übernommen; sie bleibt in der Zelle.\r\n\r\nGrund: ")
+                    .arg(m_model->columnName(col)) +
+                fehler.meldung() +
+                QStringLiteral("\r\n\r\nBestätigen Sie sie erneut, sobald die Datenbank frei "
+                               "ist."),
+            platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Eingabefehler"));
+        return false;
+    }
+    const QString &typ = *gelesen;
     if (istZahlTyp(typ))
         return pruefeZahl(col, value, cancel, KeineEinheit);
     int laenge = textLaenge(typ);
@@ -449,8 +498,8 @@ void TableEngine::Grid_ColResize(int col, int width) {
     } else if (col >= 0 && col < m_model->columns()) {
         // Any other column keeps the dragged width when its view comes again.
         const ColumnDef &c = m_model->column(col);
-        m_state.GridBreite_Spalte.insert(
-            ViewState::spaltenSchluessel(typ, c.dataField, c.caption), width);
+        m_state.GridBreite_Spalte.insert(ViewState::spaltenSchluessel(typ, c.dataField, c.caption),
+                                         width);
     }
 }
 

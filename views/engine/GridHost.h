@@ -42,6 +42,9 @@ public:
     // The series controls of the series view: set up, filled for the shown
     // object and the first entry chosen (which loads the rows).
     virtual void showSeriesRow() {}
+    // The series box on series `messreiheId`, chosen as by the user (which
+    // loads its rows); nothing where the box does not hold it.
+    virtual void waehleMessreihe(qint32 messreiheId) { Q_UNUSED(messreiheId); }
     // 9999 above 8 bits per pixel, else 0.
     virtual int Get_MaxColors() = 0;
     // The table's row selection changed (the window's delete tool follows).
@@ -49,12 +52,23 @@ public:
     // A write of the table waits for another program's lock (true) and no
     // longer (false): the window shows the wait meanwhile.
     virtual void showLockWait(bool waiting) { Q_UNUSED(waiting); }
+    // What the window's status line says of a write of the table that
+    // waits for another program's lock without holding the window up
+    // (empty: none waits); `fehler`: the user was told it is not stored yet.
+    virtual void zeigeSchreibstand(const QString &text, bool fehler) {
+        Q_UNUSED(text);
+        Q_UNUSED(fehler);
+    }
     // What the window's status line says of the table's rows (empty:
     // nothing); `fehler`: reading the rows failed.
     virtual void zeigeTabellenstand(const QString &text, bool fehler) {
         Q_UNUSED(text);
         Q_UNUSED(fehler);
     }
+    // The view asked for began or ended to wait for another program's
+    // lock, or to be shown as not read (TableEngine::wartetAufAnsicht(),
+    // ansichtNichtGelesen()): the window's Esc and F5 follow.
+    virtual void ansichtsstandGeaendert() {}
     // What a view or an edit of the table found for the current selection:
     // the window, which owns the selection, takes it over.
     virtual void auswahlUebernehmen(const Selection &sel) = 0;

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -770,20 +771,19 @@ bool fehlschlag(QSqlQuery &q, const QString &tabelle, GridModel::Schreibfehler *
     return false;
 }
 
-// A write that waits for another program's lock waits in steps of this
-// length (SQLite's own wait, which takes the lock as soon as it is given
-// back); the window's events run between the steps.
-constexpr int kWarteschrittMs = 100;
+// A write that waits for another program's lock tries again after this
+// long; meanwhile the window's events run.
+constexpr int kWarteschrittMs = 25;
 
 // The transaction of a row's write or deletion. On its own it takes the
 // write lock at once (BEGIN IMMEDIATE), so that it waits for another writer
 // instead of failing half-way; inside a transaction already open it nests.
 // While another program holds the write lock, it waits for it as long as
-// the connection waits for a lock (its busy timeout), in steps of
-// kWarteschrittMs. A lock held longer than the first step is shown
-// (`events`), and between the steps the window's events run: it paints, its
-// timers tick; the main loop takes no message and refreshes no view, the
-// user's clicks and keys wait.
+// the connection waits for a lock (its busy timeout): on the window thread
+// each try fails at once and the window's events run for kWarteschrittMs
+// before the next (it paints, shows the wait (`events`), its timers tick;
+// the main loop takes no message and refreshes no view, the user's clicks
+// and keys wait); elsewhere SQLite waits.
 class Schreibvorgang {
 public:
     Schreibvorgang(QSqlDatabase db, IGridEvents *events) : m_db(db) {
@@ -842,22 +842,28 @@ private:
         }
         if (wartezeit < 0)
             return fuehreAus(QStringLiteral("BEGIN IMMEDIATE"));
+        bool gesperrt = false;
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return versuche(wartezeit, &gesperrt);
         QElapsedTimer uhr;
         uhr.start();
         std::optional<Importsperre> ruhe;
-        bool gesperrt = false;
-        bool ok = versuche(qMin(wartezeit, kWarteschrittMs), &gesperrt);
+        bool ok = versuche(0, &gesperrt);
         while (!ok && gesperrt && uhr.elapsed() < wartezeit) {
             if (!ruhe) {
                 ruhe.emplace();
                 if (events)
                     events->writeWaits(true);
             }
-            if (QCoreApplication::instance())
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             const qint64 rest = wartezeit - uhr.elapsed();
-            ok = versuche(static_cast<int>(qBound<qint64>(0, rest, qint64{kWarteschrittMs})),
-                          &gesperrt);
+            QEventLoop schritt;
+            QTimer::singleShot(static_cast<int>(qBound(qint64{1}, rest, qint64{kWarteschrittMs})),
+                               &schritt, &QEventLoop::quit);
+            schritt.exec(QEventLoop::ExcludeUserInputEvents);
+            // The lock that lasts was logged at the first try.
+            const DbOhneLog still;
+            ok = versuche(0, &gesperrt);
         }
         if (ruhe && events)
             events->writeWaits(false);

@@ -2,10 +2,9 @@
 
 #include <QHeaderView>
 #include <QProxyStyle>
-#include <QShortcut>
-#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
@@ -98,9 +97,20 @@ TableEngine::TableEngine()
     m_nochmal->setSingleShot(true);
     m_nochmal->setInterval(kNochmalMs);
     QObject::connect(m_nochmal.get(), &QTimer::timeout, m_model.get(), [this] {
-        if (m_offenerAufbau)
-            baue(m_offenerAufbau, true);
+        if (!m_offenerAufbau)
+            return;
+        // A build running (its read lets the window's events run) goes
+        // first; the wait tries after it.
+        if (m_aufbau)
+            m_nochmal->start();
+        else
+            versuche(m_offenerAufbau, m_offeneArt, true);
     });
+    m_ordnungsTakt = std::make_unique<QTimer>();
+    m_ordnungsTakt->setSingleShot(true);
+    m_ordnungsTakt->setInterval(kNochmalMs);
+    QObject::connect(m_ordnungsTakt.get(), &QTimer::timeout, m_model.get(),
+                     [this] { versucheOffeneOrdnungen(); });
 }
 
 TableEngine::~TableEngine() {
@@ -142,13 +152,6 @@ void TableEngine::Grid_Init(GridHost *form) {
                          [this] { zeigeLesestand(); });
         QObject::connect(g, &GridView::aktualisierenGewuenscht, m_model.get(),
                          [this] { aktualisiere(); });
-        // Esc anywhere in the window ends the wait for a view: the click
-        // that asked for it leaves the focus in the tree.
-        m_ansichtEsc = new QShortcut(QKeySequence(Qt::Key_Escape), g);
-        m_ansichtEsc->setContext(Qt::WindowShortcut);
-        m_ansichtEsc->setEnabled(false);
-        QObject::connect(m_ansichtEsc, &QShortcut::activated, m_model.get(),
-                         [this] { brichAnsichtAb(); });
         g->viewport()->setStyle(new TipStyle(500));
         g->viewport()->style()->setParent(g->viewport());
     }
@@ -328,6 +331,10 @@ void TableEngine::applyTabStrip(const ViewDef &def) {
 void TableEngine::apply(const ViewDef &def) {
     if (def.ueberholt)
         return;
+    // The types the view's edits are checked against are read with its
+    // lookups, not by an edit while another program holds the file; one
+    // that fails is the view's lookup that failed.
+    QHash<QString, QHash<QString, QString>> typen = liesSpaltenTypen(def);
     // A view whose builder met a failed lookup is not shown with what it
     // could not read (baue() shows it as not read).
     if (m_aufbau && m_aufbau->gescheitert() && !m_aufbauAngewandt) {
@@ -350,7 +357,7 @@ void TableEngine::apply(const ViewDef &def) {
     if (def.sql.imHintergrund && !def.pointOrder)
         vorab = m_data->vorlesen(def.sql);
     ++m_state.angewendet;
-    m_spaltenTypen.clear();
+    m_spaltenTypen = std::move(typen);
     m_sensorGeleert = m_vdGeaendert = false;
     // The rows of the view before go first: the table and its row header
     // take the new view's look and columns with no rows (a row height set
@@ -422,9 +429,10 @@ bool TableEngine::setRecordSource(const SqlDef &sql, std::optional<RecordSource:
 
 bool TableEngine::refresh() {
     // A view not read is read whole: a refresh of its rows alone would
-    // show it without what failed.
-    if (m_offenerAufbau) {
-        baue(m_offenerAufbau);
+    // show it without what failed. While the view waits, a refresh is one
+    // more of its tries.
+    if (m_offenerAufbau && !m_aufbau) {
+        versuche(m_offenerAufbau, m_offeneArt, m_ansichtWartet);
         return !m_offenerAufbau;
     }
     return mayLeaveView(Wechsel::Aktualisierung) && ladeNeu();
@@ -432,7 +440,7 @@ bool TableEngine::refresh() {
 
 void TableEngine::aktualisiere() {
     if (m_offenerAufbau) {
-        baue(m_offenerAufbau);
+        baue(m_offenerAufbau, m_offeneArt);
         return;
     }
     if (!mayLeaveView())
@@ -497,7 +505,8 @@ void TableEngine::zeigeLesestand() {
     else if (d.laenge())
         text = zeilen(*d.laenge());
     else if (d.zaehlt())
-        text = QStringLiteral("Mehr als %1 – die Zeilen werden gezählt …").arg(zeilen(d.rowCount()));
+        text =
+            QStringLiteral("Mehr als %1 – die Zeilen werden gezählt …").arg(zeilen(d.rowCount()));
     else if (!d.zaehlFehler().isEmpty())
         text = QStringLiteral("Mehr als %1; wie viele, ließ sich nicht ermitteln: ")
                    .arg(zeilen(d.rowCount())) +
@@ -514,7 +523,7 @@ void TableEngine::zeigeLesestand() {
 void TableEngine::Grid_ShowTab() {
     if (!mayLeaveView())
         return;
-    baue([this] { zeigeReiter(); });
+    baue([this] { zeigeReiter(); }, Aufbauart::Reiter);
 }
 
 void TableEngine::zeigeReiter() {
@@ -626,86 +635,6 @@ QString TableEngine::Grid_SetSortOrder(QString &sql, int code) {
     return sql;
 }
 
-void TableEngine::Grid_HeadClickSort(int col) {
-    const int typ = m_state.GridTyp;
-    if (typ < 3 || typ > 7 || col < 0)
-        return;
-    const bool nummer = m_state.is(col, Role::Nummer);
-    const bool meter = m_state.is(col, Role::Meter);
-    if (!nummer && !meter)
-        return;
-    if (!mayLeaveView())
-        return;
-    HeadingStyle neu;
-    switch (m_model->headingStyle(col)) {
-    case HeadingStyle::Heading: neu = HeadingStyle::Ascending; break;
-    case HeadingStyle::Ascending: neu = HeadingStyle::Descending; break;
-    default: neu = HeadingStyle::Heading; break;
-    }
-    m_model->setHeadingStyle(col, neu);
-    if (neu == HeadingStyle::Ascending)
-        m_model->setHeadingStyle(m_state.role(nummer ? Role::Meter : Role::Nummer),
-                                 HeadingStyle::Heading);
-    int code = 0;
-    if (neu == HeadingStyle::Ascending)
-        code = nummer ? 2 : 4;
-    else if (neu == HeadingStyle::Descending)
-        code = nummer ? 3 : 5;
-    // The rows follow the order the object keeps: the new one once it is stored.
-    int ordnung = auswahl().SortCrit;
-    if (code != ordnung) {
-        QSqlQuery q(dbMain());
-        if (SqlAusfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET SortCrit = ? WHERE ID = ?"),
-                          {code, auswahl().SObjektID})) {
-            if (q.numRowsAffected() > 0) {
-                Selection s = auswahl();
-                s.SortCrit = static_cast<qint16>(code);
-                auswahlMelden(s);
-                ordnung = code;
-            }
-        } else {
-            qCWarning(lcEngine) << "point order not stored:" << q.lastError().text();
-            meldeReihenfolgeNichtGespeichert(code, DB_Fehler(q));
-        }
-    }
-    SqlDef sql = m_data->sql();
-    Grid_SetSortOrder(sql.text, ordnung);
-    setRecordSource(sql);
-}
-
-namespace {
-
-// The point order of a SortCrit code, as the user chose it by the heading.
-QString reihenfolgeName(int code) {
-    switch (code) {
-    case 2: return QStringLiteral("nach Nummer aufsteigend");
-    case 3: return QStringLiteral("nach Nummer absteigend");
-    case 4: return QStringLiteral("nach Meter aufsteigend");
-    case 5: return QStringLiteral("nach Meter absteigend");
-    default: return QStringLiteral("in der festgelegten Reihenfolge");
-    }
-}
-
-}  // namespace
-
-// The object keeps its old order: the rows are shown in it, the user is told
-// which order was not stored and why.
-void TableEngine::meldeReihenfolgeNichtGespeichert(int code, const DbFehler &fehler) {
-    const QString name = auswahl().SObjektName.trimmed();
-    QString text = QStringLiteral("Die neue Reihenfolge der Messpunkte (") + reihenfolgeName(code) +
-                   QStringLiteral(")");
-    if (!name.isEmpty())
-        text += QStringLiteral(" von „") + name + QStringLiteral("“");
-    text += QStringLiteral(" wurde nicht gespeichert.\r\n\r\nGrund: ");
-    text += fehler.vorhanden() ? fehler.meldung()
-                               : QStringLiteral("Die Datenbank meldet einen Fehler.");
-    text += QStringLiteral("\r\n\r\nDie Tabelle zeigt die Messpunkte weiter in der "
-                           "gespeicherten Reihenfolge (") +
-            reihenfolgeName(auswahl().SortCrit) + QStringLiteral(").");
-    platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONEXCLAMATION,
-                          QStringLiteral("Corvane"));
-}
-
 void TableEngine::auswahlMelden(const Selection &s) {
     if (m_form)
         m_form->auswahlUebernehmen(s);
@@ -723,11 +652,50 @@ void TableEngine::writeWaits(bool waiting) {
 void TableEngine::loadMessreihe(qint32 messreiheId) {
     if (!mayLeaveView())
         return;
-    m_state.bCboGridGeaendert = false;
-    Grid_SavePosition();
+    const qint32 objekt = auswahl().SObjektID;
+    // The build runs again only where it failed: the table then shows the
+    // series as not read instead of its view.
+    auto wieder = std::make_shared<bool>(false);
+    baue([this, objekt, messreiheId, wieder] {
+        zeigeMessreihe(objekt, messreiheId, *wieder);
+        *wieder = true;
+    });
+}
+
+void TableEngine::zeigeMessreihe(qint32 objekt, qint32 messreiheId, bool ansichtFehlt) {
+    if (!ansichtFehlt) {
+        ladeMessreihe(messreiheId);
+        return;
+    }
+    // The series view comes again, its box on the series chosen.
+    ViewFlags &f = flags();
+    f.bObjektGewaehlt = true;
+    f.bBereichGewaehlt = false;
+    apply(ViewBuilders::area().Grid_ShowMesswerte(objekt));
+    if (m_aufbauVerweigert || !m_aufbauAngewandt)
+        return;
+    if (m_form && messreiheId != 0)
+        m_form->waehleMessreihe(messreiheId);
+}
+
+void TableEngine::ladeMessreihe(qint32 messreiheId) {
     Selection s = auswahl();
     s.MessreiheID = messreiheId;
-    SqlDef sql = ViewBuilders::area().Grid_LoadMessreihe(messreiheId, s);
+    SqlDef sql;
+    {
+        // The series' own lookup failed: nothing of it is shown, also after
+        // the view around it was applied.
+        const DbFehlerWache wache;
+        sql = ViewBuilders::area().Grid_LoadMessreihe(messreiheId, s);
+        if (wache.erster().vorhanden()) {
+            m_aufbauVerweigert = true;
+            return;
+        }
+    }
+    if (m_aufbau)
+        m_aufbauAngewandt = true;
+    m_state.bCboGridGeaendert = false;
+    Grid_SavePosition();
     auswahlMelden(s);
     Grid_SetSortOrder(sql.text, s.SortCrit);
     setRecordSource(sql);

@@ -11,12 +11,14 @@
 #include <QStringList>
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPair>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "views/engine/IGridEvents.h"
 #include "views/engine/RecordSource.h"
@@ -24,7 +26,6 @@
 #include "views/engine/ViewState.h"
 
 class LesenOhneWarten;
-class QShortcut;
 class QTimer;
 struct DbFehler;
 
@@ -97,22 +98,30 @@ public:
     // not waiting for another program's lock. Where one of them failed
     // before the view was applied (a lock, a read the disk refused), the
     // view is not shown with what was missing: the table shows the part as
-    // not read, the selection stays as it was before and the view's flags
-    // are off, and the status line says why, naming the file. A lock is
-    // waited for off the window thread: the table shows the wait's sign
-    // (the hourglass and the status text) and `aufbau` runs again by
-    // itself every kNochmalMs until it passes; Esc ends the wait. F5 and a
-    // refresh run it again; another view forgets it. A build inside a
-    // build is part of the outer one.
+    // not read (a node's view offers no tabs meanwhile: those shown were
+    // another node's), the selection stays as it was before and the view's
+    // flags are off, and the heading and the status line say so, naming
+    // the cause and the file. A lock is waited for off the window thread:
+    // the table keeps the wait's sign (a steady hourglass over it, the
+    // heading and the status text) and `aufbau` runs again by itself every
+    // kNochmalMs until it passes; the window's Esc ends the wait. F5 and a
+    // refresh run it again; another view forgets it. The sign goes once
+    // the view came, also where it is the chart's. A build inside a build
+    // is part of the outer one.
     using Aufbau = std::function<void()>;
-    // `nochmal`: a try again by itself after a lock, whose failures are
-    // not logged again.
-    void baue(Aufbau aufbau, bool nochmal = false);
+    enum class Aufbauart {
+        Ansicht,  // a view of its own: a node's
+        Reiter,   // another tab of the view shown, for the same node
+    };
+    void baue(Aufbau aufbau, Aufbauart art = Aufbauart::Ansicht);
     static constexpr int kNochmalMs = 200;
     // The view asked for last was not read (shown as not read).
     bool ansichtNichtGelesen() const { return static_cast<bool>(m_offenerAufbau); }
     // It waits for another program's lock (the sign is shown).
     bool wartetAufAnsicht() const { return m_ansichtWartet; }
+    // A try by itself of the view waited for is running (the user did
+    // nothing: no hourglass over the window for it).
+    bool versuchtVonSelbst() const { return m_vonSelbst; }
     // The user's Esc: the wait for the view ends; F5 reads it.
     void brichAnsichtAb();
 
@@ -128,10 +137,23 @@ public:
     // The same with the point order `sortCrit`.
     QString Grid_SetSortOrder(QString &sql, int sortCrit);
     // A click on heading `col`: in the point views on Nummer or Meter the
-    // order steps on, is stored with the object and the rows come again.
+    // order steps on, is stored with the object and the rows come again in
+    // it. Where another program holds the database the click does not wait:
+    // the order is stored as soon as the lock is given back (tried every
+    // kNochmalMs, the status line saying so meanwhile, a lock that lasts
+    // longer than a write waits told once), and the rows then come in it;
+    // until then the table shows the stored order.
     void Grid_HeadClickSort(int col);
+    // Orders chosen that the database has not taken yet.
+    bool reihenfolgeOffen() const { return !m_offeneOrdnungen.empty(); }
+    // The program ends: each order not taken yet is tried once more; one
+    // still not stored is told.
+    void beendeReihenfolgen();
 
-    // The series view's rows for series `messreiheId`, position kept.
+    // The series view's rows for series `messreiheId`, position kept: a
+    // view the user asked for (baue()), its lookups not waiting for another
+    // program's lock. Where the series view went meanwhile (shown as not
+    // read), it comes again with the series chosen.
     void loadMessreihe(qint32 messreiheId);
 
     // The one gate before the shown view is rebuilt or left; every path
@@ -214,9 +236,46 @@ public:
 private:
     // Hands what the table found for the current selection to the window.
     void auswahlMelden(const Selection &s);
-    // A new point order (SortCrit `code`) the database did not take: told
-    // once, with the reason.
-    void meldeReihenfolgeNichtGespeichert(int code, const DbFehler &fehler);
+    // A point order chosen by a heading that the database has not taken
+    // (another program's lock): stored as soon as it can be.
+    struct OffeneOrdnung {
+        qint32 objekt = 0;
+        int code = 0;
+        int gespeichert = 0;  // the order the object keeps until then
+        QString name;         // the object's, for the user
+        QString datei;        // the database the object is in
+        // A lock lasts once it is held longer than a write waits for one
+        // (ms, the connection's wait).
+        int wartezeit = 0;
+        QElapsedTimer seit;
+        bool gesagt = false;  // the lasting lock was told
+        QString grund;        // why the last try failed, for the user
+    };
+    enum class Ordnungsschreiben {
+        Gespeichert,
+        ObjektFehlt,
+        Gesperrt,
+        Fehler
+    };
+    // One try without waiting; `fehler` the cause where it failed.
+    Ordnungsschreiben schreibeOrdnung(qint32 objekt, int code, DbFehler *fehler);
+    // The orders not taken yet tried again (m_ordnungsTakt).
+    void versucheOffeneOrdnungen();
+    // The object's order `code` is stored: the selection and its shown
+    // point view follow it.
+    void ordnungGespeichert(qint32 objekt, int code);
+    // The status line's sign while an order waits.
+    void zeigeOrdnungsstand();
+    // A point order (SortCrit `o.code`) the database did not take: told once;
+    // `stand` says what became of it ("wurde nicht gespeichert."), then
+    // `grund` and `folge`, what the user sees of it.
+    void meldeReihenfolge(const OffeneOrdnung &o, const QString &stand, const QString &grund,
+                          const QString &folge);
+    // The series `messreiheId` of `objekt` (loadMessreihe's build), with
+    // the series view around it where that is not shown (`ansichtFehlt`),
+    // and the series' rows alone.
+    void zeigeMessreihe(qint32 objekt, qint32 messreiheId, bool ansichtFehlt);
+    void ladeMessreihe(qint32 messreiheId);
     void applyPermissions(const ViewDef &def);
     void applyTabStrip(const ViewDef &def);
     void recordView(const ViewDef &def);
@@ -234,19 +293,36 @@ private:
     // read once, until reading goes on).
     void zeigeLesestand();
     QSqlDatabase db() const;
+    // One try of the view `aufbau` builds; `vonSelbst`: the wait's own try,
+    // which leaves the sign as it is until the view came.
+    void versuche(Aufbau aufbau, Aufbauart art, bool vonSelbst);
     // The table shows the view asked for as not read, why in `hinweis`;
     // `wartet`: it is read again by itself once the lock is given back.
     void zeigeNichtGelesen(const QString &hinweis, bool wartet);
-    // The view not read is wanted no more (another view came).
+    // The view not read is wanted no more (it came, or another view did):
+    // its sign goes.
     void vergissOffeneAnsicht();
+    // The header line with `text` as its heading alone.
+    void zeigeUeberschrift(const QString &text);
     // The builder of the selected tab (Grid_ShowTab's).
     void zeigeReiter();
     bool pruefeZahl(int col, QVariant &value, bool &cancel, int einheit);
     // What the column's target in the database holds: numbers only, texts
     // up to their length.
     bool pruefeZielspalte(int col, QVariant &value, bool &cancel);
-    // Declared type of `table`.`column` in the database ("" when unknown).
-    QString spaltenTyp(const QString &table, const QString &column);
+    // Declared type of `table`.`column` in the database ("" when the table
+    // has no such column); none where the table's columns could not be read
+    // now (`fehler` says why), which is not kept: the next edit reads them.
+    std::optional<QString> spaltenTyp(const QString &table, const QString &column,
+                                      DbFehler *fehler = nullptr);
+    // The declared types of the columns of `table` (lower-case names), read
+    // without waiting for another program's lock; false when they could
+    // not be read.
+    bool liesSpaltenTypen(const QString &table, QHash<QString, QString> &typen,
+                          DbFehler *fehler = nullptr);
+    // Those of the tables the columns of `def` write into; a table whose
+    // read failed is left out.
+    QHash<QString, QHash<QString, QString>> liesSpaltenTypen(const ViewDef &def);
     void markiereQM(RowBuffer &row, int col, const QVariant &value, const QVariant &old);
     // The checks of Grid_BeforeColUpdate per view; false when the edit stops
     // there (cancelled, or the user was told).
@@ -273,7 +349,8 @@ private:
     // The doubled flag of a sensor was edited: its links and the cache
     // follow with the row's write.
     bool m_vdGeaendert = false;
-    // Declared column types by table (lower-case names), read once per view.
+    // Declared column types by table (lower-case names), read with the
+    // view; a table whose read failed is not in it.
     QHash<QString, QHash<QString, QString>> m_spaltenTypen;
     // Clock modes by (sensor, day) for the rows loaded.
     QHash<QPair<qint32, qint64>, QVariant> m_taktCache;
@@ -288,13 +365,18 @@ private:
     bool m_aufbauAngewandt = false;
     bool m_aufbauVerweigert = false;
     // The build of the view shown as not read, run again by F5 and (a
-    // lock) by m_nochmal.
+    // lock) by m_nochmal; its kind, and what its sign says.
     Aufbau m_offenerAufbau;
+    Aufbauart m_offeneArt = Aufbauart::Ansicht;
     QString m_ansichtHinweis;
     bool m_ansichtWartet = false;
+    bool m_vonSelbst = false;
+    // The views applied (ViewState::angewendet) when the sign was shown.
+    quint64 m_zeichenAnsicht = 0;
     std::unique_ptr<QTimer> m_nochmal;
-    // Esc while the view waits; the grid owns it.
-    QShortcut *m_ansichtEsc = nullptr;
+    // Point orders the database has not taken yet, and the try again.
+    std::vector<OffeneOrdnung> m_offeneOrdnungen;
+    std::unique_ptr<QTimer> m_ordnungsTakt;
 };
 
 }  // namespace views

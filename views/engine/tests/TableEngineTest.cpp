@@ -487,9 +487,10 @@ TEST_F(TableEngineTest, HeaderClicksStepThePointOrderAndStoreIt) {
     EXPECT_EQ(m.headingStyle(meter), HeadingStyle::Descending);
     EXPECT_TRUE(ui.messages().empty());
 
-    // Another program holds the write lock: the object keeps its order, the
-    // rows and headings show it, and the user is told once which order was
-    // not stored and why.
+    // Another program holds the write lock: the click does not wait for it.
+    // The object keeps its order, which the rows and headings show, until
+    // the lock is given back; then the new order is stored and the rows
+    // come in it, nobody told.
     auswahl().SObjektID = so;
     auswahl().SObjektName = "L1";
     {
@@ -497,27 +498,53 @@ TEST_F(TableEngineTest, HeaderClicksStepThePointOrderAndStoreIt) {
         andere.setDatabaseName(db.path());
         ASSERT_TRUE(andere.open());
         ASSERT_TRUE(QSqlQuery(andere).exec("BEGIN IMMEDIATE"));
-        const DbWartezeit kurz(dbMain(), 50);
         klick(nummer);
+        EXPECT_TRUE(engine.reihenfolgeOffen());
+        ASSERT_FALSE(host.schreibstaende.empty());
+        EXPECT_TRUE(host.schreibstaende.back().text.contains(
+            "wird gespeichert, sobald die Datenbank frei ist"));
+        EXPECT_EQ(wert("SELECT SortCrit FROM Schutzobjekte WHERE ID=?", {so}).toInt(), 5);
+        EXPECT_EQ(auswahl().SortCrit, 5);
+        EXPECT_EQ(m.headingStyle(nummer), HeadingStyle::Heading);
+        EXPECT_EQ(m.headingStyle(meter), HeadingStyle::Descending);
+        EXPECT_EQ(spalte(nummer), QStringList({"B", "A", "C"}));
         QSqlQuery(andere).exec("ROLLBACK");
         andere.close();
     }
     QSqlDatabase::removeDatabase("andere_anwendung");
-    EXPECT_EQ(wert("SELECT SortCrit FROM Schutzobjekte WHERE ID=?", {so}).toInt(), 5);
-    EXPECT_EQ(auswahl().SortCrit, 5);
-    EXPECT_EQ(m.headingStyle(nummer), HeadingStyle::Heading);
-    EXPECT_EQ(m.headingStyle(meter), HeadingStyle::Descending);
-    EXPECT_EQ(spalte(nummer), QStringList({"B", "A", "C"}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !engine.reihenfolgeOffen(); }, 20000));
+    EXPECT_EQ(wert("SELECT SortCrit FROM Schutzobjekte WHERE ID=?", {so}).toInt(), 2);
+    EXPECT_EQ(auswahl().SortCrit, 2);
+    EXPECT_EQ(m.headingStyle(nummer), HeadingStyle::Ascending);
+    EXPECT_EQ(m.headingStyle(meter), HeadingStyle::Heading);
+    EXPECT_EQ(spalte(nummer), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(host.schreibstaende.back().text, "");
+    EXPECT_TRUE(ui.messages().empty());
+
+    // The database refuses the order for another cause: the object keeps
+    // its order, the rows and headings show it, and the user is told once
+    // which order was not stored and why.
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(SqlAusfuehren(q, "CREATE TRIGGER keineOrdnung BEFORE UPDATE OF SortCrit ON "
+                                 "Schutzobjekte BEGIN SELECT RAISE(ABORT, 'keine Ordnung'); END"));
+    klick(meter);
+    EXPECT_FALSE(engine.reihenfolgeOffen());
+    EXPECT_EQ(wert("SELECT SortCrit FROM Schutzobjekte WHERE ID=?", {so}).toInt(), 2);
+    EXPECT_EQ(auswahl().SortCrit, 2);
+    EXPECT_EQ(m.headingStyle(nummer), HeadingStyle::Ascending);
+    EXPECT_EQ(m.headingStyle(meter), HeadingStyle::Heading);
+    EXPECT_EQ(spalte(nummer), QStringList({"A", "B", "C"}));
     ASSERT_EQ(ui.messages().size(), 1u);
     const testsupport::UiCall box = ui.messages()[0];
     EXPECT_EQ(box.style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     EXPECT_EQ(box.title, "Corvane");
-    EXPECT_EQ(box.text,
-              "Die neue Reihenfolge der Messpunkte (nach Nummer aufsteigend) von „L1“ wurde "
-              "nicht gespeichert.\r\n\r\nGrund: Die Datenbank ist gesperrt: ein anderes "
-              "Programm schreibt gerade in sie oder hält sie für sich allein.\r\n\r\nDie "
-              "Tabelle zeigt die Messpunkte weiter in der gespeicherten Reihenfolge (nach Meter "
-              "absteigend).");
+    EXPECT_TRUE(box.text.startsWith("Die neue Reihenfolge der Messpunkte (nach Meter aufsteigend) "
+                                    "von „L1“ wurde nicht gespeichert.\r\n\r\nGrund: "))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("keine Ordnung")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith("\r\n\r\nDie Tabelle zeigt die Messpunkte weiter in der "
+                                  "gespeicherten Reihenfolge (nach Nummer aufsteigend)."))
+        << box.text.toStdString();
 }
 
 TEST_F(TableEngineTest, RolesAreOnlyThoseOfTheShownView) {
