@@ -491,31 +491,6 @@ bool kopiereDatei(const QString &quelle, const QString &ziel, Schreibfehler *feh
     return ok;
 }
 
-bool setzeAnStelle(const QString &fertig, const QString &ziel, Schreibfehler *fehler) {
-    const int fd = sysOpen(fertig, O_RDONLY, 0);
-    bool ok = fd >= 0;
-    int e = ok ? 0 : errno;
-    if (ok && !sysSync(fd)) {
-        e = errno;
-        ok = false;
-    }
-    if (fd >= 0 && !sysClose(fd) && ok) {
-        e = errno;
-        ok = false;
-    }
-    if (ok && !sysRename(fertig, ziel)) {
-        e = errno;
-        ok = false;
-    }
-    // The new name itself on the disk too; a folder that cannot be synced
-    // still holds the whole file under one of the two names.
-    if (ok)
-        syncOrdner(ziel);
-    if (!ok && fehler)
-        *fehler = fehlerAus(ziel, e);
-    return ok;
-}
-
 bool haengeAn(const QString &pfad, const QByteArray &bytes, bool synchron, Schreibfehler *fehler) {
     const int fd = sysOpen(pfad, O_WRONLY | O_APPEND | O_CREAT, 0666);
     if (fd < 0) {

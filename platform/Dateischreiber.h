@@ -121,12 +121,6 @@ enum class KopieRechte {
 bool kopiereDatei(const QString &quelle, const QString &ziel, Schreibfehler *fehler = nullptr,
                   KopieRechte rechte = KopieRechte::WieZiel);
 
-// Puts `fertig`, a file another writer made whole beside `ziel` (SQLite's
-// compacted copy of a database), in the place of `ziel`: synced to the disk,
-// then renamed. On failure `ziel` is unchanged and `fertig` stays for the
-// caller to remove.
-bool setzeAnStelle(const QString &fertig, const QString &ziel, Schreibfehler *fehler = nullptr);
-
 // Appends `bytes` to `pfad` (created when missing) in one go; on failure the
 // file is cut back to its size before (when that fails too, fehler->altDa is
 // false). `synchron` waits until the bytes are on the disk.

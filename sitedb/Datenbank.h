@@ -179,13 +179,21 @@ bool DBAdd_bIsCorrosionmeter();
 bool DBAdd_bIsSMSSpare();
 bool DBAdd_IsExported();
 
-// Compacts the closed database file `path`: a compacted copy is written
-// beside it under the backup name, checked, and then takes the place of the
-// original. Any failure leaves the original as it was and is told once, in
-// a message box naming the database, the step it stopped at (with the file
-// the step worked on) and the cause (SQLite's failure in German, with
-// SQLite's text after it). The work runs on a thread of its own while the window stays alive,
-// the progress window showing its steps.
+// Compacts the database file `path` in place (the program's own connections
+// closed by the caller). A compacted copy is written beside it under the
+// backup name and checked (every page intact, every table with the rows the
+// database has, the copy and the count made while no program can write),
+// then SQLite rewrites the file itself (VACUUM) in one transaction under the
+// database's exclusive lock, in the journal mode the file has and keeping
+// its header fields (the shared file's mark among them); the copy goes
+// afterwards. The file is never replaced: other programs may hold it open,
+// over a share or by its local path, and go on with it. A lock another
+// program holds longer than the wait (DB_Wartezeit) stops it. Any failure
+// leaves the database as it was (SQLite rolls a rewrite cut short back)
+// and is told once, in a message box naming the database, the step it
+// stopped at (with the file the step worked on) and the cause in German.
+// The work runs on a thread of its own while the window stays alive, the
+// progress window showing its steps.
 void DB_Komprimieren(const QString &path);
 // The backup name used by the compaction: `path` with its ".mdb" extension
 // (the last ".mdb" in the file name, in any case) replaced by ".BAK", or with

@@ -22,6 +22,10 @@ inline QString dateiUri(const QString &pfad, const QString &abfrage) {
            QLatin1Char('?') + abfrage;
 }
 
+// How long the program's connections wait for a lock another connection
+// holds (milliseconds; DB_Wartezeit).
+int wartezeitMs();
+
 // Rebuilds Messpunkte on `db` with Nummer as a text of at most 15 characters
 // and sets the version `zielVersion`, in one transaction (inside the
 // caller's, which holds the write lock); false, with nothing changed, when

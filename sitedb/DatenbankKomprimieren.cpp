@@ -1,5 +1,8 @@
-// Compaction of the site database: a checked, compacted copy takes the
-// place of the file in one step.
+// Compaction of the site database in place: a checked, compacted copy is
+// written beside the file as its backup, then SQLite rewrites the file
+// itself (VACUUM) under its exclusive lock. The file is never replaced:
+// other programs that hold it open, over a share or by its local path, go
+// on with it afterwards.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,12 +16,12 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/Dateischreiber.h"
 #include "platform/Hintergrund.h"
 #include "platform/Progress.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/DatenbankIntern.h"
+#include "sitedb/Log.h"
 #include "sitedb/Schema.h"
 
 using dbintern::dateiUri;
@@ -125,6 +128,15 @@ Abbruch komprimierungMoeglich(const QString &path, const QString &kopie) {
     return {};
 }
 
+// How the compaction's connections open a file: never creating it, and
+// waiting for a lock another program holds as long as the program's other
+// connections wait.
+QString verbindungsoptionen(bool nurLesen) {
+    return QStringLiteral("%1QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%2")
+        .arg(nurLesen ? QStringLiteral("QSQLITE_OPEN_READONLY;") : QString())
+        .arg(dbintern::wartezeitMs());
+}
+
 // Runs `arbeit` on a connection of its own to `uri` (opened with
 // `optionen`, set up as dbMain is, for `zugriff`: one to write with is
 // checked for writing); the connection is gone afterwards. Made, used and
@@ -152,43 +164,39 @@ Abbruch mitVerbindung(const QString &praefix, const QString &optionen, const QSt
     return abbruch;
 }
 
-// Checks the database, brings everything into the file itself, counts the
-// rows into `vorher` and writes the compacted copy `kopie`.
-Abbruch schreibeKopie(const QString &path, const QString &kopie, QMap<QString, qint64> &vorher,
-                      bool &kopieAngelegt) {
-    return mitVerbindung(
-        QStringLiteral("dbKomprimieren_"), QStringLiteral("QSQLITE_OPEN_URI"),
-        dateiUri(path, QStringLiteral("mode=rw")), DbZugriff::Schreiben,
-        {QStringLiteral("Öffnen der Datenbank")},
-        [&](QSqlDatabase &db) {
-            QSqlQuery q(db);
-            Abbruch abbruch;
-            if (const QString befund = integritaet(db); !befund.isEmpty())
-                abbruch = {QStringLiteral("Prüfen der Datenbank"), QString(), befund};
-            if (!abbruch.vorhanden() &&
-                !SqlAusfuehren(q, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
-                abbruch = {QStringLiteral("Übernehmen des Schreibprotokolls in die Datenbank"),
-                           path + QStringLiteral("-wal"), DB_Fehler(q).meldung()};
-            if (!abbruch.vorhanden() && !zeilenzahlen(db, vorher))
-                abbruch = {QStringLiteral("Zählen der Zeilen jeder Tabelle"), QString(),
-                           DB_LetzterFehler().meldung()};
-            if (!abbruch.vorhanden() && !SqlAusfuehren(q, QStringLiteral("VACUUM INTO ?"),
-                                                       {QFileInfo(kopie).absoluteFilePath()}))
-                abbruch = {QStringLiteral("Schreiben der komprimierten Kopie"), kopie,
-                           DB_Fehler(q).meldung()};
-            // A copy broken off on the way is there as well and must go.
-            kopieAngelegt = QFileInfo::exists(kopie);
-            q.finish();
-            return abbruch;
-        });
+// Counts the rows of every table of the database open on `db` into
+// `vorher` and writes its compacted copy `kopie`, while no program can
+// write to the database (a connection of the compaction's own holds the
+// write lock meanwhile, readers go on): the counts and the copy are of the
+// same rows.
+Abbruch schreibeKopie(QSqlDatabase &db, const QString &path, const QString &kopie,
+                      QMap<QString, qint64> &vorher, bool &kopieAngelegt) {
+    const QString schreiben = QStringLiteral("Schreiben der komprimierten Kopie");
+    return mitVerbindung(QStringLiteral("dbKomprimieren_sperre_"), verbindungsoptionen(false),
+                         dateiUri(path, QStringLiteral("mode=rw")), DbZugriff::Schreiben,
+                         {QStringLiteral("Öffnen der Datenbank")}, [&](QSqlDatabase &sperre) {
+                             const DbSchreibtransaktion keinAndererSchreibt(sperre);
+                             if (!keinAndererSchreibt.ok())
+                                 return Abbruch{schreiben, kopie, DB_LetzterFehler().meldung()};
+                             if (!zeilenzahlen(db, vorher))
+                                 return Abbruch{QStringLiteral("Zählen der Zeilen jeder Tabelle"),
+                                                QString(), DB_LetzterFehler().meldung()};
+                             QSqlQuery q(db);
+                             Abbruch abbruch;
+                             if (!SqlAusfuehren(q, QStringLiteral("VACUUM INTO ?"),
+                                                {QFileInfo(kopie).absoluteFilePath()}))
+                                 abbruch = {schreiben, kopie, DB_Fehler(q).meldung()};
+                             // A copy broken off on the way is there as well and must go.
+                             kopieAngelegt = QFileInfo::exists(kopie);
+                             return abbruch;
+                         });
 }
 
 // The copy must be whole: intact and with every row of every table.
 Abbruch pruefeKopie(const QString &kopie, const QMap<QString, qint64> &vorher) {
     const QString pruefen = QStringLiteral("Prüfen der komprimierten Kopie");
     return mitVerbindung(
-        QStringLiteral("dbKomprimieren_pruefung_"),
-        QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"),
+        QStringLiteral("dbKomprimieren_pruefung_"), verbindungsoptionen(true),
         dateiUri(kopie, QStringLiteral("mode=ro")), DbZugriff::Lesen, {pruefen, kopie},
         [&](QSqlDatabase &db) {
             Abbruch abbruch;
@@ -203,16 +211,49 @@ Abbruch pruefeKopie(const QString &kopie, const QMap<QString, qint64> &vorher) {
         });
 }
 
-// Puts the checked copy in the place of the original in one step, through
-// the one checked writer: the file is either the old or the compacted
-// database, never missing.
-Abbruch ersetzeOriginal(const QString &path, const QString &kopie) {
-    QFile::setPermissions(kopie, QFileInfo(path).permissions());
-    platform::Schreibfehler fehler;
-    if (!platform::setzeAnStelle(kopie, path, &fehler))
-        return {QStringLiteral("Ersetzen der Datenbank durch die komprimierte Kopie"), kopie,
-                fehler.meldung()};
+// Rewrites the database open on `db` compacted, in its place: SQLite's
+// VACUUM, one transaction under the database's exclusive lock, in the
+// journal mode the file has and keeping its header fields (the shared
+// file's mark among them). A failure (a lock another program holds longer
+// than the wait, a full disk) rolls it back whole. Other programs' open
+// connections find the file changed and read it anew.
+Abbruch komprimiereAnOrt(QSqlDatabase &db) {
+    QSqlQuery q(db);
+    if (!SqlAusfuehren(q, QStringLiteral("VACUUM")))
+        return {QStringLiteral("Komprimieren der Datenbank"), QString(), DB_Fehler(q).meldung()};
+    // In WAL mode the rewritten pages are in the log: written back now as
+    // far as no other program still reads the pages before, so the file is
+    // smaller at once. What is left is written back by a later checkpoint;
+    // the compacted database is committed either way.
+    QSqlQuery zurueck(db);
+    SqlAusfuehren(zurueck, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     return {};
+}
+
+// Checks the database, writes and checks the copy, then compacts the
+// database in place, on one connection of the compaction's own; `schritt`
+// is told each step done.
+Abbruch komprimiere(const QString &path, const QString &kopie, bool &kopieAngelegt,
+                    const std::function<void(int)> &schritt) {
+    return mitVerbindung(
+        QStringLiteral("dbKomprimieren_"), verbindungsoptionen(false),
+        dateiUri(path, QStringLiteral("mode=rw")), DbZugriff::Schreiben,
+        {QStringLiteral("Öffnen der Datenbank")}, [&](QSqlDatabase &db) {
+            Abbruch abbruch;
+            if (const QString befund = integritaet(db); !befund.isEmpty())
+                abbruch = {QStringLiteral("Prüfen der Datenbank"), QString(), befund};
+            QMap<QString, qint64> vorher;
+            if (!abbruch.vorhanden())
+                abbruch = schreibeKopie(db, path, kopie, vorher, kopieAngelegt);
+            schritt(1);
+            if (!abbruch.vorhanden())
+                abbruch = pruefeKopie(kopie, vorher);
+            schritt(2);
+            if (!abbruch.vorhanden())
+                abbruch = komprimiereAnOrt(db);
+            schritt(3);
+            return abbruch;
+        });
 }
 
 }  // namespace
@@ -225,8 +266,8 @@ void DB_Komprimieren(const QString &path) {
         return;
     }
 
-    // Checking, copying and checking again take their time on a big file:
-    // they run on a thread of their own while the window stays alive, the
+    // Checking, copying and compacting take their time on a big file: they
+    // run on a thread of their own while the window stays alive, the
     // progress window showing the step.
     platform::Progress &w = platform::progress();
     w.setText(QStringLiteral("Datenbank komprimieren ..."));
@@ -234,29 +275,16 @@ void DB_Komprimieren(const QString &path) {
     w.setValue(0);
     w.show();
     platform::imHintergrund([&](platform::Arbeitsstand &stand) {
-        const auto schritt = [&stand](int n) {
-            stand.imFenster([n] { platform::progress().setValue(n); });
-        };
         bool kopieAngelegt = false;
-        QMap<QString, qint64> vorher;
-        abbruch = schreibeKopie(path, kopie, vorher, kopieAngelegt);
-        schritt(1);
-
-        // The last connection to close removes the journal files; when they
-        // are still there another connection holds the file, and the copy
-        // must not take the place of a file in use.
-        if (!abbruch.vorhanden() && (QFileInfo::exists(path + QStringLiteral("-wal")) ||
-                                     QFileInfo::exists(path + QStringLiteral("-shm"))))
-            abbruch = {QStringLiteral("Ersetzen der Datenbank durch die komprimierte Kopie"), kopie,
-                       QStringLiteral("Die Datenbank wird noch verwendet.")};
-        if (!abbruch.vorhanden())
-            abbruch = pruefeKopie(kopie, vorher);
-        schritt(2);
-        if (!abbruch.vorhanden())
-            abbruch = ersetzeOriginal(path, kopie);
-        schritt(3);
-        if (abbruch.vorhanden() && kopieAngelegt)
-            QFile::remove(kopie);
+        abbruch = komprimiere(path, kopie, kopieAngelegt, [&stand](int n) {
+            stand.imFenster([n] { platform::progress().setValue(n); });
+        });
+        // The copy was the backup while the file was rewritten: once the
+        // compacted database is committed, or the database is as it was
+        // (SQLite rolled the compaction back), it has done its part. Only a
+        // compaction cut off by the program's end leaves it.
+        if (kopieAngelegt && !QFile::remove(kopie))
+            qCWarning(lcSitedb).noquote() << "backup of the compaction not removed:" << kopie;
         return !abbruch.vorhanden();
     });
     w.hide();

@@ -1258,6 +1258,10 @@ void DB_Wartezeit(int ms) {
     g_wartezeitMs = ms;
 }
 
+int dbintern::wartezeitMs() {
+    return g_wartezeitMs;
+}
+
 bool Oeffne_Datenbank(DateiPruefung pruefung) {
     const QString pfad = Programm.sDBPath;
     const Spaltenflags vorher;

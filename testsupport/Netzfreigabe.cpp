@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -86,10 +87,13 @@ void Netzfreigabe::beantworte() {
     std::map<std::string, uint64_t> nachPfad{{std::string(), FUSE_ROOT_ID}};
     uint64_t naechster = FUSE_ROOT_ID + 1;
     // Open files by handle; the descriptions the locks of each owner are
-    // taken on, by node and owner.
+    // taken on, by the file (device and inode) and the owner: a description
+    // of its own, opened through a handle's descriptor, so the locks go to
+    // the file the handle has open, as a file server's do, also when the
+    // file on the server's disk has been replaced meanwhile.
     std::map<uint64_t, int> offen;
     uint64_t naechsteDatei = 1;
-    std::map<std::pair<uint64_t, uint64_t>, int> sperren;
+    std::map<std::tuple<dev_t, ino_t, uint64_t>, int> sperren;
 
     const auto lokal = [&](uint64_t k) { return wurzel + knoten[k]; };
     const auto kind = [&](uint64_t eltern, const char *name) {
@@ -299,9 +303,19 @@ void Netzfreigabe::beantworte() {
         case FUSE_SETLKW: {
             fuse_lk_in ein;
             std::memcpy(&ein, rest, sizeof ein);
-            int &fd = sperren[{kopf.nodeid, ein.owner}];
-            if (fd <= 0)
-                fd = ::open(lokal(kopf.nodeid).c_str(), O_RDWR | O_CLOEXEC);
+            const auto handle = offen.find(ein.fh);
+            struct stat datei {};
+            if (handle == offen.end() || ::fstat(handle->second, &datei) != 0) {
+                antworte(-EBADF);
+                break;
+            }
+            int &fd = sperren[{datei.st_dev, datei.st_ino, ein.owner}];
+            if (fd <= 0) {
+                const std::string ueberHandle = "/proc/self/fd/" + std::to_string(handle->second);
+                fd = ::open(ueberHandle.c_str(), O_RDWR | O_CLOEXEC);
+                if (fd < 0)
+                    fd = ::open(ueberHandle.c_str(), O_RDONLY | O_CLOEXEC);
+            }
             struct flock f {};
             f.l_type = short(ein.lk.type);
             f.l_whence = SEEK_SET;
@@ -342,7 +356,7 @@ void Netzfreigabe::beantworte() {
     }
     for (auto &[fh, fd] : offen)
         ::close(fd);
-    for (auto &[schluessel, fd] : sperren)
+    for (auto &[datei, fd] : sperren)
         if (fd > 0)
             ::close(fd);
 }

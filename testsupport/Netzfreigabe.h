@@ -6,8 +6,10 @@
 // "fuse.sshfs", source "//buero-server/kks". The folder is the server's own
 // disk: a program reaches a file there by its local path (lokal()) as the
 // server's office does, or over the share (pfad()). Byte-range locks taken
-// over the share are taken on the local file (open-file-description locks,
-// one description per lock owner), so they meet the locks another program
+// over the share are taken on the local file the program has open
+// (open-file-description locks, one description per file and lock owner;
+// a file replaced on the server's disk meanwhile keeps the locks taken on
+// it, and the new one gets its own), so they meet the locks another program
 // takes by the local path, as a file server's do. (That program must be a
 // process of its own: the share's thread opens and closes the local files
 // in the test's process, and a closing drops the test process's own

@@ -18,6 +18,7 @@
 // (random kills per round) and CORVANE_KILL_SEED.
 #include "EndToEndSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1044,6 +1045,210 @@ TEST(KillCampaign, TwoOfficesReceiveOnceIntoOneRollbackJournalDatabase) {
     EXPECT_EQ(bestand(), ref.bestand);
     EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), int(verschieden.size()));
     DB_Schliessen();
+}
+
+namespace {
+
+// Rows written and deleted again, 3,000 point values with a long comment:
+// the site's database, open as dbMain, holds as many free pages as the
+// values took, which a compaction gives back.
+bool aufblaehen(qint32 punkt) {
+    QSqlQuery q(dbMain());
+    if (!q.exec(QStringLiteral("BEGIN")) ||
+        !q.prepare(QStringLiteral(
+            "INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kommentar) VALUES (?, ?, 1, ?)")))
+        return false;
+    for (int i = 0; i < 30000; ++i) {
+        q.addBindValue(punkt);
+        q.addBindValue(QStringLiteral("2010-01-01 %1:%2")
+                           .arg(i / 60, 4, 10, QLatin1Char('0'))
+                           .arg(i % 60, 2, 10, QLatin1Char('0')));
+        q.addBindValue(QString(300, QLatin1Char('k')));
+        if (!q.exec())
+            return false;
+    }
+    return q.exec(QStringLiteral("COMMIT")) &&
+           q.exec(QStringLiteral("DELETE FROM MP_MW WHERE Datum LIKE '2010-%'"));
+}
+
+// The header of the closed database file `pfad`: its read and write
+// versions (bytes 18 and 19, 1 the rollback journal, 2 WAL) and its
+// user_version (bytes 60 to 63), which holds the shared file's mark.
+QByteArray kopfFelder(const QString &pfad) {
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray kopf = f.read(64);
+    return kopf.mid(18, 2) + kopf.mid(60, 4);
+}
+
+// A program of the end-to-end runner started and read while the test
+// serves the modem.
+struct Programmlauf {
+    QProcess prozess;
+    QString ausgabe;
+    bool beendet = false;
+
+    void starte(const QStringList &argumente) {
+        prozess.setProgram(QStringLiteral(CORVANE_E2E_RUNNER));
+        prozess.setArguments(argumente);
+        prozess.setProcessChannelMode(QProcess::MergedChannels);
+        prozess.start();
+    }
+    // Reads what it wrote; whether it has ended.
+    bool schaue() {
+        if (!beendet)
+            beendet = prozess.waitForFinished(1) || prozess.state() == QProcess::NotRunning;
+        ausgabe += QString::fromUtf8(prozess.readAll());
+        return beendet;
+    }
+    bool hatGeschrieben(const QString &zeile) const {
+        return ausgabe.split(QLatin1Char('\n')).contains(zeile);
+    }
+};
+
+}  // namespace
+
+// Two offices on one site database: office B (e2e_runner) receives 40
+// messages into it while office A runs what Datenbank > Komprimieren runs
+// (e2e_runner --compact, a program of its own). B has stored 4 messages and
+// holds the file open when A starts; it goes on either once A is done or at
+// the moment A's compaction begins. In the rollback journal (a shared
+// database, B over the share and A by the local path or over the share as
+// well) and in WAL (one machine, both by the local path): A compacts the
+// file without a word, B stores every message once, tells nothing and ends,
+// its SIM empty, and starts again on the file; the file is intact, in its
+// journal mode and with its mark, and smaller than before.
+TEST(KillCampaign, AnOfficesCompactionLosesNothingAnotherOfficeReceives) {
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(41);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    const Referenz ref = referenz(verschieden);
+    testsupport::Netzfreigabe netz;
+    struct Fall {
+        const char *name;
+        bool wal;
+        bool bUeberNetz;
+        bool aUeberNetz;
+    };
+    const Fall faelle[] = {
+        {"rollback journal, B over the share, A by the local path", false, true, false},
+        {"rollback journal, both over the share", false, true, true},
+        {"WAL, both by the local path", true, false, false},
+    };
+    const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
+    for (const Fall &f : faelle) {
+        for (const bool nebenher : {false, true}) {
+            SCOPED_TRACE(testing::Message() << f.name
+                                            << (nebenher ? ", B going on as A compacts"
+                                                         : ", B going on once A is done"));
+            if (f.bUeberNetz && !netz.bereit()) {
+                std::cout << "[ share    ] no FUSE file system here (" << netz.grund().toStdString()
+                          << "): " << f.name << " left out" << std::endl;
+                continue;
+            }
+            ProzessAnlage a;
+            ASSERT_TRUE(a.ok);
+            a.sim.setSimCapacity(int(verschieden.size()) + 10);
+            QString lokal = a.db.path();
+            if (f.bUeberNetz) {
+                lokal = netz.lokal() + QStringLiteral("/corvane.mdb");
+                for (const char *rest : {"", "-journal", "-wal", "-shm"})
+                    QFile::remove(lokal + QLatin1String(rest));
+                QFile::remove(DB_Sicherungsname(lokal));
+                ASSERT_TRUE(a.db.benenneUm(lokal));
+            }
+            const QString ueberNetz = netz.pfad() + QStringLiteral("/corvane.mdb");
+            ASSERT_TRUE(a.db.connect());
+            ASSERT_TRUE(aufblaehen(a.punkt));
+            if (!f.wal) {
+                // Marked as shared, as the first opening over the share marks it.
+                ASSERT_TRUE(netzlaufwerk::markiere(dbMain()));
+                ASSERT_TRUE(QSqlQuery(dbMain()).exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
+            }
+            DB_Schliessen();
+            const QByteArray kopf = kopfFelder(lokal);
+            ASSERT_EQ(kopf.left(2), f.wal ? QByteArray("\x02\x02") : QByteArray("\x01\x01"));
+            const qint64 groesseVorher = QFileInfo(lokal).size();
+            for (size_t i = 0; i < verschieden.size(); ++i) {
+                const SimSms &n = verschieden[i];
+                a.sim.storeSms(int(i) + 1, n.pdu(), n.gelesen);
+            }
+            QTemporaryDir ordnerA;
+            ASSERT_TRUE(kopiereBaum(a.app.path(), ordnerA.path()));
+            const QString bPfad = f.bUeberNetz ? ueberNetz : lokal;
+            const QString aPfad = f.aUeberNetz ? ueberNetz : lokal;
+            const auto argumente = [&](const QString &ordner, const QString &datenbank) {
+                return QStringList{ordner, datenbank, a.sim.slavePath(), QStringLiteral("1"),
+                                   jetzt().toString(Qt::ISODate)};
+            };
+            const auto weiter = [&] {
+                QFile w(a.app.filePath(QStringLiteral("weiter")));
+                ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+            };
+
+            Programmlauf b;
+            b.starte(argumente(a.app.path(), bPfad) + langsam +
+                     QStringList{QStringLiteral("--halt-at-point"),
+                                 QLatin1String(platform::kill::kCommitted) + QStringLiteral(":4")});
+            const QString halt =
+                QStringLiteral("HALT ") + QLatin1String(platform::kill::kCommitted);
+            QDeadlineTimer frist(240000);
+            while (!b.schaue() && !b.hatGeschrieben(halt) && !frist.hasExpired())
+                a.sim.service(1);
+            ASSERT_TRUE(b.hatGeschrieben(halt)) << b.ausgabe.toStdString();
+
+            Programmlauf komprimierung;
+            komprimierung.starte(argumente(ordnerA.path(), aPfad) +
+                                 QStringList{QStringLiteral("--compact")});
+            bool losgelassen = false;
+            while (!frist.hasExpired()) {
+                const bool aFertig = komprimierung.schaue();
+                if (!losgelassen &&
+                    (aFertig ||
+                     (nebenher && komprimierung.hatGeschrieben(QStringLiteral("KOMPRIMIEREN"))))) {
+                    weiter();
+                    losgelassen = true;
+                }
+                a.sim.service(1);
+                if (b.schaue() && aFertig)
+                    break;
+            }
+            ASSERT_TRUE(komprimierung.beendet && b.beendet) << "not done in four minutes";
+            // What B had stored when A opened the file again: 4 where B
+            // waited for A, so that its connection stayed open across the
+            // compaction with all the rest still to come.
+            const QString empfangen = komprimierung.ausgabe.section(QStringLiteral("EMPFANGEN "), 1)
+                                          .section(QLatin1Char('\n'), 0, 0);
+            if (!nebenher)
+                EXPECT_EQ(empfangen, QStringLiteral("4")) << komprimierung.ausgabe.toStdString();
+            std::cout << "[ offices  ] " << f.name << (nebenher ? ", B going on: " : ": ")
+                      << empfangen.toStdString() << " of " << verschieden.size()
+                      << " messages stored when A had compacted" << std::endl;
+            EXPECT_EQ(komprimierung.prozess.exitCode(), 0) << komprimierung.ausgabe.toStdString();
+            EXPECT_EQ(b.prozess.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(b.prozess.exitCode(), 0) << b.ausgabe.toStdString();
+            EXPECT_FALSE(b.ausgabe.contains(QStringLiteral("MELDUNG:"))) << b.ausgabe.toStdString();
+            EXPECT_TRUE(a.sim.storedIndexes().isEmpty());
+
+            // B starts again on the file.
+            const std::vector<Lauf> wieder =
+                starteNebeneinander(a, {{a.app.path(), &a.sim, langsam, bPfad}});
+            ASSERT_TRUE(wieder[0].beendet);
+            EXPECT_EQ(wieder[0].code, 0) << wieder[0].ausgabe.toStdString();
+
+            EXPECT_FALSE(QFileInfo::exists(DB_Sicherungsname(lokal)));
+            EXPECT_EQ(kopfFelder(lokal), kopf);
+            EXPECT_LT(QFileInfo(lokal).size(), groesseVorher / 2);
+            ASSERT_TRUE(a.db.connect());
+            EXPECT_EQ(bestand(), ref.bestand);
+            EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), int(verschieden.size()));
+            QSqlQuery q(dbMain());
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+            EXPECT_EQ(q.value(0).toString(), QStringLiteral("ok"));
+            q.finish();
+            DB_Schliessen();
+        }
+    }
 }
 
 namespace {

@@ -8,6 +8,8 @@
 // program shows them over the window are kept as pictures (de_DE,
 // 1024×768). A switch whose cause lasts, so that the way back fails too,
 // leaves no connection on either file and says that no database is open.
+// Besides, the compaction of a shared database that another office reads
+// meanwhile.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -38,7 +40,10 @@
 #include "platform/IniFile.h"
 #include "platform/ui/QtUi.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Netzlaufwerk.h"
 #include "sitedb/Sensoren.h"
+#include "testsupport/AnderesProgramm.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/KleinesDateisystem.h"
@@ -881,4 +886,76 @@ TEST(DatabaseOpening, SwitchWithAReadFailingAtEachReadNamesTheReadError) {
     EXPECT_GT(verweigert, 0);
     std::cout << "[ fault    ] EIO on one read below SQLite at each read of the switch: " << k - 1
               << " reads, " << verweigert << " refused" << std::endl;
+}
+
+// Another office reads the shared database (kept in the rollback journal)
+// longer than the wait while the user compacts it: told once, by its cause
+// and the step, with the database left byte for byte; the database is
+// opened again and the program goes on, and the other office writes on
+// once its read is done.
+TEST(DatabaseCompaction, AnotherOfficesReadIsToldByItsCauseAndTheProgramGoesOn) {
+    const testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    DB_Wartezeit(300);
+    struct Ende {
+        ~Ende() {
+            DB_Wartezeit(5000);
+            netzlaufwerk::setzeImNetzLautIni(false);
+        }
+    } ende;
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    // Kept as a shared database (DatenbankImNetz=1): opened again in the
+    // rollback journal, and marked.
+    netzlaufwerk::setzeImNetzLautIni(true);
+    mainServices()->closeDataSource();
+    DB_Schliessen();
+    ASSERT_TRUE(Oeffne_Datenbank());
+    {
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+        ASSERT_EQ(q.value(0).toString(), QStringLiteral("delete"));
+    }
+    ASSERT_TRUE(
+        QSqlQuery(dbMain()).exec(QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES ('Nord')")));
+    t.w.Timer1_Timer();
+    const QString pfad = Programm.sDBPath;
+    const QByteArray vorher = [&] {
+        QFile f(pfad);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    testsupport::AnderesProgramm anderes(pfad);
+    ASSERT_TRUE(anderes.bereit()) << anderes.letzterFehler().toStdString();
+    ASSERT_TRUE(anderes.fuehreAus(QStringLiteral("BEGIN")));
+    ASSERT_EQ(anderes.wert(QStringLiteral("SELECT count(*) FROM Eigentuemer")),
+              QStringLiteral("1"));
+    t.f.ui.answer(platform::ID_YES);
+    t.w.dispatcher().barMain_ToolClick(QStringLiteral("miDBcomp"));
+
+    const QStringList texte = t.f.ui.messageTexts();
+    ASSERT_EQ(texte.size(), 2) << texte.join('|').toStdString();  // the question, the refusal
+    EXPECT_EQ(texte[1], QStringLiteral("Die Datenbank\r\n") + pfad +
+                            QStringLiteral("\r\nwurde nicht komprimiert.\r\n\r\nSchritt: "
+                                           "Komprimieren der Datenbank\r\nGrund: Die Datenbank "
+                                           "ist gesperrt: ein anderes Programm schreibt gerade "
+                                           "in sie oder hält sie für sich allein.\r\n\r\nDie "
+                                           "Datenbank ist unverändert."));
+    QFile datei(pfad);
+    ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+    EXPECT_EQ(datei.readAll(), vorher);
+    datei.close();
+    EXPECT_FALSE(QFileInfo::exists(DB_Sicherungsname(pfad)));
+    EXPECT_TRUE(dbMain().isOpen());
+
+    EXPECT_TRUE(anderes.fuehreAus(QStringLiteral("COMMIT")));
+    EXPECT_TRUE(anderes.fuehreAus(QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES ('Ost')")))
+        << anderes.letzterFehler().toStdString();
+    EXPECT_TRUE(anderes.ende());
+    t.w.Timer1_Timer();
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM Eigentuemer")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
+    q.finish();
+    EXPECT_FALSE(
+        bildDerMeldung(t.f.ui.messages()[1], t.w, QStringLiteral("compaction-locked")).isEmpty());
 }

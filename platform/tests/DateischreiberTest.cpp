@@ -296,38 +296,6 @@ TEST(Dateischreiber, ACopyOrAFileTakesTheModeItIsGiven) {
     EXPECT_EQ(dateiInhalt(ziel), "geheim");
 }
 
-// A file another writer made whole (SQLite's compacted copy) takes the
-// place of the target only when it is synced and renamed; a failure at any
-// of those calls leaves the target and the finished file as they were.
-TEST(Dateischreiber, AFinishedFileTakesThePlaceOfTheTargetOrNothingChanges) {
-    PruefungAus aus;
-    QTemporaryDir dir;
-    const QString ziel = dir.filePath("corvane.mdb");
-    const QString fertig = dir.filePath("corvane.BAK");
-    legeDatei(ziel, "alt");
-    legeDatei(fertig, "kompakt");
-    pruefung::stoere(0, 0);
-    ASSERT_TRUE(platform::setzeAnStelle(fertig, ziel));
-    const int aufrufe = pruefung::aufrufe();
-    ASSERT_GE(aufrufe, 3);
-    EXPECT_EQ(dateiInhalt(ziel), "kompakt");
-    EXPECT_EQ(eintraege(dir.path()), QStringList{"corvane.mdb"});
-
-    for (int k = 1; k <= aufrufe; ++k) {
-        SCOPED_TRACE(testing::Message() << "call " << k << " of " << aufrufe);
-        legeDatei(ziel, "alt");
-        legeDatei(fertig, "kompakt");
-        pruefung::stoere(k, EIO);
-        Schreibfehler f;
-        EXPECT_FALSE(platform::setzeAnStelle(fertig, ziel, &f));
-        pruefung::stoere(0, 0);
-        EXPECT_EQ(dateiInhalt(ziel), "alt");
-        EXPECT_EQ(dateiInhalt(fertig), "kompakt");
-        EXPECT_EQ(f.pfad, ziel);
-        EXPECT_EQ(f.fehlernummer, EIO);
-    }
-}
-
 // The size on the disk must be the bytes written and what the caller
 // expects: a file cut or grown by another descriptor after the writer's last
 // write, or one that holds other than the caller says, does not take the

@@ -72,17 +72,12 @@ std::vector<Weg> wege() {
          [](const QString &o, Schreibfehler *f) {
              return platform::kopiereDatei(o + "/quelle/neu.bin", o + "/ziel.ovd", f);
          }},
-        {"fertige Datei an die Stelle",
-         [](const QString &o, Schreibfehler *f) {
-             return platform::setzeAnStelle(o + "/ziel.BAK", o + "/ziel.ovd", f);
-         }},
     };
 }
 
 void legeAn(const QTemporaryDir &dir) {
     QDir(dir.path()).mkpath("quelle");
     legeDatei(dir.filePath("quelle/neu.bin"), "neu");
-    legeDatei(dir.filePath("ziel.BAK"), "neu");
     legeDatei(dir.filePath("ziel.ovd"), "alt");
 }
 
@@ -113,8 +108,7 @@ TEST(Ordnersync, TheFolderIsSyncedAfterTheRename) {
 
 // A folder that cannot be synced: the new file stands, but the caller must
 // not rely on it (a received SMS stays on the SIM) and the message does
-// not say the old file is unchanged. A database put in place stays in place
-// whatever the folder's sync: either name holds a whole database.
+// not say the old file is unchanged.
 TEST(Ordnersync, AFolderThatCannotBeSyncedIsReportedAndTheOldFileIsNotCalledUnchanged) {
     SyncAus aus;
     for (const Weg &weg : wege()) {
@@ -126,12 +120,8 @@ TEST(Ordnersync, AFolderThatCannotBeSyncedIsReportedAndTheOldFileIsNotCalledUnch
         const bool ok = weg.schreibe(dir.path(), &f);
         g_ordnerSync = nullptr;
         EXPECT_EQ(dateiInhalt(dir.filePath("ziel.ovd")), "neu");
-        if (QByteArray(weg.name) == "fertige Datei an die Stelle") {
-            EXPECT_TRUE(ok);
-            continue;
-        }
         EXPECT_FALSE(ok);
-        EXPECT_EQ(dateienIn(dir.path()), (QStringList{"ziel.BAK", "ziel.ovd"}));
+        EXPECT_EQ(dateienIn(dir.path()), QStringList{"ziel.ovd"});
         EXPECT_EQ(f.pfad, dir.filePath("ziel.ovd"));
         EXPECT_EQ(f.fehlernummer, EIO);
         EXPECT_FALSE(f.altDa);

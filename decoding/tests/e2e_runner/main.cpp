@@ -10,7 +10,7 @@
 //              [--max-ticks N] [--kill-at NAME:N] [--full-at NAME:N]
 //              [--room-after N] [--kill-after N] [--no-modem]
 //              [--pause-before-alter MS] [--halt-at STEP] [--profile NAME]
-//              [--wait-for-sends N]
+//              [--wait-for-sends N] [--halt-at-point NAME:N] [--compact]
 //
 // <now> is the fixed clock, "yyyy-MM-ddTHH:mm:ss".
 // --hold-decoding       the main loop takes no received message
@@ -42,6 +42,18 @@
 //                       lock: each time it prints "HALT STEP VOR" or
 //                       "HALT STEP GESPERRT" and waits until a file "weiter"
 //                       appears in the program folder, which it removes
+// --halt-at-point NAME:N
+//                       stops the N-th time the run passes the kill point
+//                       NAME, prints "HALT NAME" and waits there, as
+//                       --halt-at does, until a file "weiter" appears in the
+//                       program folder (another program works on the
+//                       database meanwhile)
+// --compact             instead of the receive road, runs what the database
+//                       menu's Komprimieren runs once the database is open
+//                       (closed, compacted, opened again), printing
+//                       "KOMPRIMIEREN" right before the compaction and
+//                       "EMPFANGEN N" after it, N the messages the database
+//                       holds as received then, and ends
 // --profile NAME        runs with the customer profile NAME (none otherwise)
 // --wait-for-sends N    writes the line "BEREIT" once its modem runs and
 //                       its receive step has looked at the outbox with it,
@@ -56,7 +68,9 @@
 // the queues alone (GSM_TakeProgramFolder), ticks its ticks and ends with 4.
 //
 // Exit code 0: everything done; 2: bad arguments or set-up failed; 3: not done
-// (or not killed) within the ticks allowed; 4: another program has the folder. Every message box the run showed
+// (or not killed) within the ticks allowed; 4: another program has the folder;
+// 5: the compaction (--compact) showed a message or the database did not
+// open again. Every message box the run showed
 // (also one that ended the set-up) is printed as a line "MELDUNG: <text>",
 // every message that did not wait for the user as "HINWEIS: <text>".
 #include <QCoreApplication>
@@ -64,6 +78,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocale>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -141,6 +156,16 @@ void fuelle(const QString &ordner) {
     }
 }
 
+// Waits until the test puts a file "weiter" into the program folder
+// `ordner`, and removes it; a test that is gone leaves the run to end.
+void warteAufWeiter(const QString &ordner) {
+    const QString weiter = ordner + QStringLiteral("/weiter");
+    QDeadlineTimer frist(120000);
+    while (!QFile::exists(weiter) && !frist.hasExpired())
+        QThread::msleep(2);
+    QFile::remove(weiter);
+}
+
 // "NAME:N" as a kill point's name and pass; false when it is not of that form.
 bool punktUndDurchgang(const QString &text, QString *name, int *durchgang) {
     const int doppelpunkt = text.lastIndexOf(QLatin1Char(':'));
@@ -183,8 +208,10 @@ int main(int argc, char **argv) {
     bool ohneModem = false;
     int pauseVorAnfuegen = 0;
     QString haltBei;
+    QString haltAn;
     QString profil;
     int sendenBis = 0;
+    bool komprimieren = false;
     for (int i = 6; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--hold-decoding"))
@@ -209,6 +236,10 @@ int main(int argc, char **argv) {
             pauseVorAnfuegen = args[++i].toInt();
         else if (a == QLatin1String("--halt-at") && i + 1 < args.size())
             haltBei = args[++i];
+        else if (a == QLatin1String("--halt-at-point") && i + 1 < args.size())
+            haltAn = args[++i];
+        else if (a == QLatin1String("--compact"))
+            komprimieren = true;
         else if (a == QLatin1String("--profile") && i + 1 < args.size())
             profil = args[++i];
         else if (a == QLatin1String("--wait-for-sends") && i + 1 < args.size())
@@ -221,7 +252,8 @@ int main(int argc, char **argv) {
     const bool toeten = killQueued > 0 || killDeleted > 0;
     QString punkt;
     int durchgang = 0;
-    if (!killAt.isEmpty() && !fullAt.isEmpty())
+    // One kill point is armed at a time.
+    if (int(!killAt.isEmpty()) + int(!fullAt.isEmpty()) + int(!haltAn.isEmpty()) > 1)
         return 2;
     if (!killAt.isEmpty()) {
         if (!punktUndDurchgang(killAt, &punkt, &durchgang))
@@ -237,6 +269,16 @@ int main(int argc, char **argv) {
         platform::armKillPoint(punkt, durchgang, [&] {
             fuelle(ordner);
             vollSeit = tick;
+        });
+    }
+
+    if (!haltAn.isEmpty()) {
+        if (!punktUndDurchgang(haltAn, &punkt, &durchgang))
+            return 2;
+        platform::armKillPoint(punkt, durchgang, [punkt, ordner] {
+            std::printf("HALT %s\n", punkt.toUtf8().constData());
+            std::fflush(stdout);
+            warteAufWeiter(ordner);
         });
     }
 
@@ -264,18 +306,31 @@ int main(int argc, char **argv) {
             std::printf("HALT %s %s\n", schritt.toUtf8().constData(),
                         punkt == Umbaupunkt::VorDemSchritt ? "VOR" : "GESPERRT");
             std::fflush(stdout);
-            const QString weiter = ordner + QStringLiteral("/weiter");
-            // The test says when; a test that is gone leaves the run to end.
-            QDeadlineTimer frist(120000);
-            while (!QFile::exists(weiter) && !frist.hasExpired())
-                QThread::msleep(2);
-            QFile::remove(weiter);
+            warteAufWeiter(ordner);
         });
     }
     if (!Oeffne_Datenbank()) {
         for (const QString &t : ui.messageTexts())
             std::printf("MELDUNG: %s\n", t.toUtf8().constData());
         return 2;
+    }
+    if (komprimieren) {
+        std::printf("KOMPRIMIEREN\n");
+        std::fflush(stdout);
+        DB_Schliessen();
+        DB_Komprimieren(Programm.sDBPath);
+        const bool wieder = Oeffne_Datenbank();
+        QSqlQuery q(dbMain());
+        if (wieder && q.exec(QStringLiteral("SELECT count(*) FROM SMS_Empfang")) && q.next())
+            std::printf("EMPFANGEN %lld\n", q.value(0).toLongLong());
+        q.finish();
+        for (const QString &t : ui.messageTexts())
+            std::printf("MELDUNG: %s\n", t.toUtf8().constData());
+        std::fflush(stdout);
+        DB_Schliessen();
+        setMainServices(nullptr);
+        platform::setUi(vorherUi);
+        return wieder && ui.messageTexts().isEmpty() ? 0 : 5;
     }
     GSM_LoadQueues();
 
